@@ -1,0 +1,40 @@
+#include "platform/file_stream.h"
+#include "platform/platform.h"
+
+bool stream_open(file_stream *stream, const char *path)
+{
+    uint16_t handle;
+    if (!dos_open_read(path, &handle))
+        return false;
+    stream->handle = handle;
+    stream->filled = 0;
+    stream->next = 0;
+    stream->at_end = false;
+
+    uint16_t info;
+    if (dos_device_info(handle, &info) && (info & device_is_char) &&
+        !(info & device_is_raw))
+        dos_set_device_info(handle, (uint16_t)((info & 0x00FF) | device_is_raw));
+    return true;
+}
+
+int16_t stream_get(file_stream *stream)
+{
+    if (stream->next == stream->filled) {
+        if (stream->at_end)
+            return end_of_stream;
+        stream->filled = dos_read(stream->handle, stream->buffer, stream_buffer_size);
+        stream->next = 0;
+        if (stream->filled == 0) {
+            stream->at_end = true;
+            return end_of_stream;
+        }
+    }
+    return (uint8_t)stream->buffer[stream->next++];
+}
+
+void stream_close(file_stream *stream)
+{
+    if (stream != nullptr)
+        dos_close(stream->handle);
+}

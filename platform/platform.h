@@ -1,0 +1,56 @@
+// The DOS and PC services the program uses. Each build provides them:
+// platform/dos/ on the real machine, platform/sim/ on the host test bed.
+#pragma once
+
+#include <stdint.h>
+#include <stddef.h>
+
+// A real-mode address. Offset first, as DOS stores vectors and as
+// `ljmp *mem` expects them.
+struct far_ptr {
+    uint16_t offset;
+    uint16_t segment;
+};
+
+inline uint32_t linear_address(far_ptr p)
+{
+    return (uint32_t)p.segment * 16u + p.offset;
+}
+
+enum : uint16_t {
+    stdout_handle = 1,
+    device_is_char = 0x0080,   // 4400h: DX bit 7
+    device_is_raw = 0x0020,    // 4400h: DX bit 5
+};
+
+enum : uint8_t { timer_tick_vector = 0x1C };
+
+// Standard output and files (INT 21h).
+bool dos_device_info(uint16_t handle, uint16_t *info);        // 4400h
+bool dos_set_device_info(uint16_t handle, uint16_t info);     // 4401h
+void dos_display_char(char c);                                // 02h
+uint16_t dos_write(uint16_t handle, const char *data, uint16_t count);  // 40h
+bool dos_open_read(const char *path, uint16_t *handle);       // 3D00h
+uint16_t dos_read(uint16_t handle, char *buffer, uint16_t count);       // 3Fh; 0 at end or on error
+void dos_close(uint16_t handle);                              // 3Eh
+
+// Writes "Not enough memory" (09h), without a line end.
+void dos_show_not_enough_memory();
+
+// Vectors, memory and process end.
+far_ptr dos_get_vector(uint8_t vector);                       // 35h
+void dos_set_vector(uint8_t vector, far_ptr handler);         // 25h
+bool dos_resize_block(uint16_t segment, uint16_t paragraphs); // 4Ah
+void dos_keep(uint8_t code, uint16_t paragraphs);             // 31h; returns only if it failed
+[[noreturn]] void dos_terminate(uint8_t status);              // 4Ch
+
+// The program segment prefix and the program's own image.
+uint16_t psp_segment();
+uint8_t *psp_command_tail();            // PSP:80h, the length byte
+uint16_t psp_memory_top();              // PSP:02h, first segment past the block
+void set_psp_memory_top(uint16_t segment);
+uint16_t program_paragraphs();          // PSP, code, data and stack, rounded up
+far_ptr tick_handler_address();         // the interrupt entry
+
+void interrupts_off();
+void interrupts_on();

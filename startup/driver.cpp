@@ -1,0 +1,62 @@
+#include "startup/startup.h"
+#include "startup/command_line.h"
+#include "keywords/keyword_table.h"
+#include "platform/file_stream.h"
+#include "platform/text_out.h"
+
+far_ptr screen_end;
+
+static char *argument_vector[max_words + 1];
+
+static const char banner_text[] =
+    "KROMALT Ver 1.00  keyword highlighter for the 80x25 colour text screen\n";
+
+static const char usage_text[] =
+    " Syntax:  KROMALT [path]keyword_filename \n"
+    "Loads as a TSR and highlights displayed text based on the list \n"
+    "of keywords and associated color attributes stored in the\n"
+    "keyword file. It works in 80x25 colour text mode only.\n"
+    "\n"
+    "KEYWORD FILE FORMAT     MEANING \n"
+    " keywrd1 red white      display keywrd1 as red on white \n"
+    " keywrd2 +bgreen black  display keywrd2 as bright blink green on black\n"
+    " keywrd3 +cyan magenta  display keywrd3 as bright cyan on magenta \n";
+
+void show_banner()
+{
+    out_text(banner_text);
+}
+
+void show_usage()
+{
+    out_text(usage_text);
+    out_flush();
+    dos_terminate(0);
+}
+
+void setup_screen()
+{
+    screen_end.segment = 0xB800;
+    screen_end.offset = 0x0F9F;   // attribute byte of cell 1999
+}
+
+void run_driver(uint8_t argc, char **argv)
+{
+    show_banner();
+    if (argc < 2)
+        show_usage();
+    if (argc == 2) {
+        setup_screen();
+        load_keyword_file(argv[1]);
+        resolve_colors();
+        stream_close(keyword_stream);
+    }
+    install_resident();
+}
+
+void program_main()
+{
+    out_start();
+    uint8_t argc = split_command_tail(psp_command_tail(), argument_vector);
+    run_driver(argc, argument_vector);
+}

@@ -1,0 +1,26 @@
+// Start-up: from the program's entry to the resident installation.
+#pragma once
+
+#include <stdint.h>
+#include "platform/platform.h"
+
+extern far_ptr screen_end;          // last byte of the scanned page, or null
+extern far_ptr old_tick_vector;
+extern uint16_t resident_paragraphs;
+
+// Whether the block DOS gave the program reaches the end of its stack.
+// The DOS entry makes the same test in assembly, before the stack exists.
+inline bool block_holds_program(uint16_t psp, uint16_t memory_top, uint16_t needed)
+{
+    return (uint16_t)(memory_top - psp) >= needed;
+}
+
+// Called by the platform's entry once the memory check has passed, static
+// storage is zero and the stack is set up.
+extern "C" [[noreturn]] void program_main();
+
+[[noreturn]] void run_driver(uint8_t argc, char **argv);
+void show_banner();
+[[noreturn]] void show_usage();
+void setup_screen();
+[[noreturn]] void install_resident();
