@@ -1,0 +1,29 @@
+# The user's commands. Each installs the Debian packages it needs first.
+BUILD := build
+BUILD_PACKAGES := g++ cmake make binutils libgtest-dev
+RUN_PACKAGES := dosbox python3
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all build check demo run clean
+
+all: build
+
+build:
+	@tools/need-packages $(BUILD_PACKAGES)
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+check: build
+	@tools/need-packages $(RUN_PACKAGES)
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+
+demo: build
+	@tools/need-packages $(RUN_PACKAGES)
+	@python3 tools/demo.py $(BUILD)/KROMALT.COM examples/KEYWORDS.TXT
+
+run: build
+	@tools/need-packages dosbox
+	@tools/run-dosbox $(BUILD)/KROMALT.COM examples/KEYWORDS.TXT
+
+clean:
+	rm -rf $(BUILD)
