@@ -39,6 +39,8 @@ uint8_t split_command_tail(uint8_t *tail, char *argv[max_words + 1])
             put = 0;
             while (at < length && text[at] != ' ')
                 word[put++] = text[at++];
+            if (at < length)
+                ++at;   // the separator, about to be overwritten by the end
         }
         word[put] = '\0';
         argv[argc++] = word;

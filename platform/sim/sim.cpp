@@ -1,0 +1,282 @@
+#include "sim.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include "keywords/keyword_table.h"
+#include "resident/scan.h"
+#include "startup/startup.h"
+#include "text_page.h"
+
+uint8_t sim_text_page[text_page_bytes];
+bool sim_page_fault;
+uint8_t sim_psp_bytes[256];
+
+namespace {
+
+struct open_file {
+    std::vector<uint8_t> bytes;
+    size_t at = 0;
+    uint16_t info = 0;
+    bool open = false;
+};
+
+const sim_config *config;
+sim_result *result;
+std::jmp_buf run_end;
+far_ptr vectors[256];
+uint16_t memory_top_field;
+uint16_t block_size;
+bool interrupts_enabled = true;
+std::map<uint16_t, open_file> handles;
+uint16_t next_handle;
+
+void log_call(const std::string &entry)
+{
+    result->calls.push_back(entry);
+}
+
+std::string hex(unsigned value, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+[[noreturn]] void end_run(sim_end end, uint8_t status, uint16_t paragraphs)
+{
+    result->end = end;
+    result->status = status;
+    result->kept_paragraphs = paragraphs;
+    std::longjmp(run_end, 1);
+}
+
+bool find_file(const std::string &path, sim_file *found)
+{
+    auto entry = config->files.find(path);
+    if (entry != config->files.end()) {
+        *found = entry->second;
+        return true;
+    }
+    if (config->host_directory.empty())
+        return false;
+    std::FILE *f = std::fopen((config->host_directory + "/" + path).c_str(), "rb");
+    if (f == nullptr)
+        return false;
+    found->bytes.clear();
+    int c;
+    while ((c = std::fgetc(f)) != EOF)
+        found->bytes.push_back((uint8_t)c);
+    std::fclose(f);
+    found->char_device = false;
+    return true;
+}
+
+// Everything the program keeps in static storage starts at zero.
+void clear_program_statics()
+{
+    std::memset(&keyword_table, 0, sizeof keyword_table);
+    keyword_count = 0;
+    keyword_stream = nullptr;
+    screen_end = far_ptr{};
+    old_tick_vector = far_ptr{};
+    resident_paragraphs = 0;
+    std::memset(&scan_state, 0, sizeof scan_state);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- services
+
+bool dos_device_info(uint16_t handle, uint16_t *info)
+{
+    log_call("4400 " + std::to_string(handle));
+    if (handle == stdout_handle) {
+        // A console is a character device; a file reports its drive only.
+        *info = config->stdout_is_console ? 0x80D3 : 0x0002;
+        return true;
+    }
+    auto h = handles.find(handle);
+    if (h == handles.end() || !h->second.open)
+        return false;
+    *info = h->second.info;
+    return true;
+}
+
+bool dos_set_device_info(uint16_t handle, uint16_t info)
+{
+    log_call("4401 " + std::to_string(handle) + " " + hex(info, 4));
+    auto h = handles.find(handle);
+    if (h == handles.end() || !h->second.open || !(h->second.info & device_is_char))
+        return false;
+    h->second.info = info;
+    return true;
+}
+
+void dos_display_char(char c)
+{
+    log_call("02");
+    result->output.push_back(c);
+}
+
+uint16_t dos_write(uint16_t handle, const char *data, uint16_t count)
+{
+    log_call("40 " + std::to_string(handle) + " " + std::to_string(count));
+    if (handle == stdout_handle)
+        result->output.append(data, count);
+    return count;
+}
+
+bool dos_open_read(const char *path, uint16_t *handle)
+{
+    log_call(std::string("3D00 ") + path);
+    sim_file file;
+    if (!find_file(path, &file))
+        return false;
+    open_file &f = handles[next_handle];
+    f.bytes = file.bytes;
+    f.at = 0;
+    f.info = file.char_device ? 0x80C4 : 0x0002;
+    f.open = true;
+    *handle = next_handle++;
+    return true;
+}
+
+uint16_t dos_read(uint16_t handle, char *buffer, uint16_t count)
+{
+    log_call("3F " + std::to_string(handle));
+    auto h = handles.find(handle);
+    if (h == handles.end() || !h->second.open)
+        return 0;
+    open_file &f = h->second;
+    size_t n = f.bytes.size() - f.at;
+    if (n > count)
+        n = count;
+    if (config->read_limit != 0 && n > config->read_limit)
+        n = config->read_limit;
+    std::memcpy(buffer, f.bytes.data() + f.at, n);
+    f.at += n;
+    return (uint16_t)n;
+}
+
+void dos_close(uint16_t handle)
+{
+    log_call("3E " + std::to_string(handle));
+    auto h = handles.find(handle);
+    if (h != handles.end())
+        h->second.open = false;
+}
+
+void dos_show_not_enough_memory()
+{
+    log_call("09");
+    result->output += "Not enough memory";
+}
+
+far_ptr dos_get_vector(uint8_t vector)
+{
+    log_call("35 " + hex(vector, 2));
+    return vectors[vector];
+}
+
+void dos_set_vector(uint8_t vector, far_ptr handler)
+{
+    log_call("25 " + hex(vector, 2) + " " + hex(handler.segment, 4) + ":" + hex(handler.offset, 4));
+    vectors[vector] = handler;
+}
+
+bool dos_resize_block(uint16_t segment, uint16_t paragraphs)
+{
+    log_call("4A " + hex(segment, 4) + " " + hex(paragraphs, 4));
+    if (segment != config->psp || config->refuse_resize || paragraphs > block_size)
+        return false;
+    block_size = paragraphs;
+    return true;
+}
+
+void dos_keep(uint8_t code, uint16_t paragraphs)
+{
+    log_call("31 " + hex(code, 2) + " " + hex(paragraphs, 4));
+    if (config->keep_returns)
+        return;
+    end_run(sim_end::kept, code, paragraphs);
+}
+
+void dos_terminate(uint8_t status)
+{
+    log_call("4C " + hex(status, 2));
+    end_run(sim_end::terminated, status, 0);
+}
+
+uint16_t psp_segment() { return config->psp; }
+uint8_t *psp_command_tail() { return sim_psp_bytes + 0x80; }
+uint16_t psp_memory_top() { return memory_top_field; }
+void set_psp_memory_top(uint16_t segment) { memory_top_field = segment; }
+uint16_t program_paragraphs() { return config->image_paragraphs; }
+far_ptr tick_handler_address() { return sim_handler_address; }
+void interrupts_off() { interrupts_enabled = false; }
+void interrupts_on() { interrupts_enabled = true; }
+
+// ---------------------------------------------------------------- runs
+
+sim_result sim_run(const sim_config &cfg)
+{
+    static sim_result run;
+    run = sim_result{};
+    config = &cfg;
+    result = &run;
+
+    clear_program_statics();
+    handles.clear();
+    next_handle = 5;
+    interrupts_enabled = true;
+    sim_page_fault = false;
+    for (far_ptr &v : vectors)
+        v = far_ptr{};
+    vectors[timer_tick_vector] = far_ptr{0xFF53, 0xF000};   // the BIOS's IRET
+
+    block_size = cfg.block_paragraphs;
+    memory_top_field = (uint16_t)(cfg.psp + cfg.block_paragraphs);
+    std::memset(sim_psp_bytes, 0, sizeof sim_psp_bytes);
+    size_t length = cfg.command_tail.size() > 127 ? 127 : cfg.command_tail.size();
+    sim_psp_bytes[0x80] = (uint8_t)(cfg.tail_length >= 0 ? cfg.tail_length : (int)length);
+    std::memcpy(sim_psp_bytes + 0x81, cfg.command_tail.data(), length);
+    if (length < 127)
+        sim_psp_bytes[0x81 + length] = '\r';
+
+    if (setjmp(run_end) == 0) {
+        // The entry's own check, before any static storage is touched.
+        if (!block_holds_program(cfg.psp, memory_top_field, cfg.image_paragraphs)) {
+            dos_show_not_enough_memory();
+            dos_terminate(254);
+        }
+        program_main();
+    }
+    return run;
+}
+
+unsigned sim_ticks(unsigned count)
+{
+    far_ptr handler = vectors[timer_tick_vector];
+    if (handler.segment != sim_handler_address.segment ||
+        handler.offset != sim_handler_address.offset)
+        return 0;
+    for (unsigned i = 0; i < count; ++i) {
+        interrupts_enabled = true;   // the entry's sti before the body
+        tick_handler_body();
+    }
+    return count;
+}
+
+far_ptr sim_vector(uint8_t vector) { return vectors[vector]; }
+uint16_t sim_block_paragraphs() { return block_size; }
+bool sim_interrupts_enabled() { return interrupts_enabled; }
+
+unsigned sim_open_handles()
+{
+    unsigned n = 0;
+    for (auto &h : handles)
+        n += h.second.open;
+    return n;
+}

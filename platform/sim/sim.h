@@ -1,0 +1,58 @@
+// The host test bed: a simulated DOS machine for the portable program.
+// Host-only code, so the C++ library is fair game here.
+#pragma once
+
+#include <stdint.h>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+struct sim_file {
+    std::vector<uint8_t> bytes;
+    bool char_device = false;   // answers 4400h with bit 7 set, not raw
+};
+
+struct sim_config {
+    std::string command_tail;           // as DOS stores it, without the CR
+    int tail_length = -1;               // the length byte; -1: the tail's own length
+    std::map<std::string, sim_file> files;
+    std::string host_directory;         // files not in the table are looked up here
+    bool stdout_is_console = true;
+    uint16_t psp = 0x1000;
+    uint16_t block_paragraphs = 0x9000; // the block DOS gave the program
+    uint16_t image_paragraphs = 0x0200; // PSP, code, data and stack
+    bool refuse_resize = false;
+    bool keep_returns = false;
+    uint16_t read_limit = 0;            // largest 3Fh result; 0: no limit
+};
+
+enum class sim_end { none, terminated, kept };
+
+struct sim_result {
+    sim_end end = sim_end::none;
+    uint8_t status = 0;
+    uint16_t kept_paragraphs = 0;
+    std::string output;                 // every byte that reached standard output
+    std::vector<std::string> calls;     // one entry per service call, in order
+};
+
+// Loads the program afresh (static storage zero, as DOS leaves a .COM's
+// after the entry cleared it) and runs it from its entry until it
+// terminates or goes resident.
+sim_result sim_run(const sim_config &config);
+
+// Delivers timer ticks through the vector table, as the BIOS would.
+// Returns how many reached the program's handler.
+unsigned sim_ticks(unsigned count);
+
+// The state the test bed keeps between a run and its ticks.
+far_ptr sim_vector(uint8_t vector);
+uint16_t sim_block_paragraphs();
+bool sim_interrupts_enabled();
+unsigned sim_open_handles();
+extern uint8_t sim_psp_bytes[256];
+
+// The handler address the test bed hands out.
+constexpr far_ptr sim_handler_address = {0x0123, 0x1000};
