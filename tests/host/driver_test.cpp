@@ -1,1 +1,131 @@
 #include <gtest/gtest.h>
+
+#include "sim_helpers.h"
+#include "keywords/keyword_table.h"
+#include "startup/startup.h"
+
+namespace {
+
+const char usage_screen[] =
+    " Syntax:  KROMALT [path]keyword_filename \n"
+    "Loads as a TSR and highlights displayed text based on the list \n"
+    "of keywords and associated color attributes stored in the\n"
+    "keyword file. It works in 80x25 colour text mode only.\n"
+    "\n"
+    "KEYWORD FILE FORMAT     MEANING \n"
+    " keywrd1 red white      display keywrd1 as red on white \n"
+    " keywrd2 +bgreen black  display keywrd2 as bright blink green on black\n"
+    " keywrd3 +cyan magenta  display keywrd3 as bright cyan on magenta \n";
+
+} // namespace
+
+TEST(Driver, NoWordShowsUsageAndEndsWithZero)
+{
+    for (const char *tail : {"", "   "}) {
+        sim_result r = sim_run(config_with(tail));
+        EXPECT_EQ(r.end, sim_end::terminated);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.output, banner_line + dos_lines(usage_screen));
+        EXPECT_EQ(steps(r), (std::vector<std::string>{"4400 1", "4C 00"}));
+        EXPECT_EQ(sim_vector(timer_tick_vector).segment, 0xF000) << "nothing hooked";
+    }
+}
+
+TEST(Driver, UsageExamplesAreValidGroups)
+{
+    // The usage screen's own examples, fed back as a keyword file.
+    sim_result r = sim_run(config_with(" K", "K",
+        "keywrd1 red white\nkeywrd2 +bgreen black\nkeywrd3 +cyan magenta\n"));
+    ASSERT_EQ(keyword_count, 3);
+    EXPECT_EQ(keyword_table.fore_attr[0], 0x04);
+    EXPECT_EQ(keyword_table.back_attr[0], 0x07);
+    EXPECT_EQ(keyword_table.fore_attr[1], 0x8A);
+    EXPECT_EQ(keyword_table.back_attr[1], 0x00);
+    EXPECT_EQ(keyword_table.fore_attr[2], 0x0B);
+    EXPECT_EQ(keyword_table.back_attr[2], 0x05);
+}
+
+TEST(Driver, OneWordLoadsEchoesAndStaysResident)
+{
+    sim_config c = config_with(" KEYS.TXT", "KEYS.TXT", "DIR +yellow blue\r\nVER red black\r\n");
+    sim_result r = sim_run(c);
+    EXPECT_EQ(r.end, sim_end::kept);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.kept_paragraphs, c.image_paragraphs);
+    EXPECT_EQ(r.output, banner_line + dos_lines("DIR +yellow blue\nVER red black\n"));
+    EXPECT_EQ(steps(r), (std::vector<std::string>{
+        "4400 1",                       // standard output: console or file
+        "3D00 KEYS.TXT", "4400 5",      // the loader's open and its device check
+        "3E 5",                         // the driver closes the stream
+        "35 1C", "25 1C 1000:0123",     // hooked before the block shrinks
+        "4A 1000 0200", "31 00 0200"}));
+    EXPECT_EQ(screen_end.segment, 0xB800);
+    EXPECT_EQ(screen_end.offset, 0x0F9F);
+    EXPECT_EQ(old_tick_vector.segment, 0xF000);
+    EXPECT_EQ(old_tick_vector.offset, 0xFF53);
+    EXPECT_EQ(sim_open_handles(), 0u);
+    EXPECT_EQ(sim_block_paragraphs(), c.image_paragraphs);
+    EXPECT_EQ(sim_psp_bytes[2] | sim_psp_bytes[3] << 8, 0) << "the test bed keeps the field apart";
+}
+
+TEST(Driver, TwoOrMoreWordsGoResidentWithNothingLoaded)
+{
+    for (const char *tail : {" KEYS.TXT extra", " \"A\"B", " a b c d e f g h i j k l m n o p q r s t u v"}) {
+        sim_config c = config_with(tail, "KEYS.TXT", "DIR red blue\n");
+        sim_result r = sim_run(c);
+        EXPECT_EQ(r.end, sim_end::kept) << tail;
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.output, banner_line);
+        EXPECT_EQ(steps(r), (std::vector<std::string>{
+            "4400 1", "35 1C", "25 1C 1000:0123", "4A 1000 0200", "31 00 0200"}));
+        EXPECT_EQ(keyword_count, 0);
+        EXPECT_EQ(screen_end.segment, 0);
+        EXPECT_EQ(screen_end.offset, 0);
+        EXPECT_EQ(r.kept_paragraphs, c.image_paragraphs);
+    }
+}
+
+TEST(Driver, MissingFileStillGoesResident)
+{
+    for (const char *tail : {" NOFILE.TXT", " \"\""}) {
+        sim_result r = sim_run(config_with(tail));
+        EXPECT_EQ(r.end, sim_end::kept) << tail;
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.output, banner_line + dos_lines("filename error\n"));
+        EXPECT_EQ(keyword_count, 0);
+        EXPECT_EQ(keyword_stream, nullptr);
+        EXPECT_EQ(screen_end.offset, 0x0F9F);
+    }
+}
+
+TEST(Driver, ShortBlockGetsNotEnoughMemoryAndNothingElse)
+{
+    sim_config c = config_with(" KEYS.TXT", "KEYS.TXT", "DIR red blue\n");
+    c.block_paragraphs = (uint16_t)(c.image_paragraphs - 1);
+    sim_result r = sim_run(c);
+    EXPECT_EQ(r.end, sim_end::terminated);
+    EXPECT_EQ(r.status, 254);
+    EXPECT_EQ(r.output, "Not enough memory");
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"09", "4C FE"}));
+}
+
+TEST(Driver, BlockExactlyTheImageIsEnough)
+{
+    sim_config c = config_with(" KEYS.TXT", "KEYS.TXT", "DIR red blue\n");
+    c.block_paragraphs = c.image_paragraphs;
+    sim_result r = sim_run(c);
+    EXPECT_EQ(r.end, sim_end::kept);
+    EXPECT_EQ(r.kept_paragraphs, c.image_paragraphs);
+    // Nothing to give back, so no resize.
+    EXPECT_EQ(steps(r).back(), "31 00 0200");
+    EXPECT_NE(steps(r)[steps(r).size() - 2], "4A 1000 0200");
+}
+
+TEST(Driver, TicksReachTheHandlerOnlyAfterInstallation)
+{
+    sim_run(config_with(""));
+    EXPECT_EQ(sim_ticks(3), 0u);
+    sim_run(config_with(" KEYS.TXT", "KEYS.TXT", "DIR red blue\n"));
+    EXPECT_EQ(sim_ticks(3), 3u);
+    EXPECT_TRUE(sim_interrupts_enabled());
+}
