@@ -59,11 +59,16 @@ static void echo_group()
     out_char('\n');
 }
 
+// Editors of the DOS era end a file with a Ctrl-Z byte after the last
+// line; that lone byte is no keyword and deserves no complaint.
+static bool is_end_of_file_mark(const char *word)
+{
+    return word[0] == '\x1A' && word[1] == '\0';
+}
+
 static void report_short_group(uint8_t words)
 {
-    // Editors of the DOS era end a file with a Ctrl-Z byte after the last
-    // line; that lone byte is no keyword and needs no word.
-    if (words == 1 && keyword_word[0] == '\x1A' && keyword_word[1] == '\0')
+    if (words == 1 && is_end_of_file_mark(keyword_word))
         return;
     out_text("incomplete last group ignored: ");
     out_text(keyword_word);
@@ -86,7 +91,10 @@ void load_keyword_file(const char *keyword_filename)
     uint8_t count = 0;
     for (;;) {
         if (count == keyword_capacity) {
-            if (read_word(keyword_word, sizeof keyword_word))
+            bool more = read_word(keyword_word, sizeof keyword_word);
+            if (more && is_end_of_file_mark(keyword_word))
+                more = read_word(keyword_word, sizeof keyword_word);
+            if (more)
                 out_text("keyword table full, rest of file ignored\n");
             break;
         }

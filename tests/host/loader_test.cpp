@@ -1,1 +1,159 @@
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sim_helpers.h"
+#include "keywords/keyword_table.h"
+
+namespace {
+
+using entries = std::vector<std::vector<std::string>>;
+
+struct loader_case {
+    const char *name;
+    std::string file;
+    std::string echo;        // what follows the banner, LF line ends
+    entries table;
+};
+
+const std::string nul(1, '\0');
+
+const loader_case loader_cases[] = {
+    {"LF lines", "DIR red blue\nVER +green black\n",
+     "DIR red blue\nVER +green black\n", {{"DIR", "red", "blue"}, {"VER", "+green", "black"}}},
+    {"CR LF lines", "DIR red blue\r\nVER +green black\r\n",
+     "DIR red blue\nVER +green black\n", {{"DIR", "red", "blue"}, {"VER", "+green", "black"}}},
+    {"lone CR separates", "DIR\rred\rblue",
+     "DIR red blue\n", {{"DIR", "red", "blue"}}},
+    {"white space of every kind", "\n\n  \t DIR\t \tred\v\fblue  \r\n\r\n\t\nVER green black \n\n",
+     "DIR red blue\nVER green black\n", {{"DIR", "red", "blue"}, {"VER", "green", "black"}}},
+    {"last line without line end", "DIR red blue\nVER green black",
+     "DIR red blue\nVER green black\n", {{"DIR", "red", "blue"}, {"VER", "green", "black"}}},
+    {"two-word line shifts later groups", "DIR red\nVER green black\nMEM cyan white\n",
+     "DIR red VER\ngreen black MEM\nincomplete last group ignored: cyan white\n",
+     {{"DIR", "red", "VER"}, {"green", "black", "MEM"}}},
+    {"four-word line shifts too", "a b c d\ne f\n",
+     "a b c\nd e f\n", {{"a", "b", "c"}, {"d", "e", "f"}}},
+    {"one word left over", "DIR red blue\nVER\n",
+     "DIR red blue\nincomplete last group ignored: VER\n", {{"DIR", "red", "blue"}}},
+    {"Ctrl-Z after the last line", "DIR red blue\r\n\x1A",
+     "DIR red blue\n", {{"DIR", "red", "blue"}}},
+    {"Ctrl-Z inside a word", "a\x1A" "b red blue\n\x1A" "c green\n",
+     "a\x1A" "b red blue\nincomplete last group ignored: \x1A" "c green\n", {{"a\x1A" "b", "red", "blue"}}},
+    {"NUL ends the stored text", "ab" + nul + "cd RED bl" + nul + "x\n",
+     "ab RED bl\n", {{"ab", "RED", "bl"}}},
+    {"names stored as written", "Dir +YELLOW BLUE\n",
+     "Dir +YELLOW BLUE\n", {{"Dir", "+YELLOW", "BLUE"}}},
+    {"bytes 80h and above", "\xC9\xCD\xBB red blue\n",
+     "\xC9\xCD\xBB red blue\n", {{"\xC9\xCD\xBB", "red", "blue"}}},
+    {"empty file", "", "", {}},
+    {"only white space", " \r\n\t\n", "", {}},
+    {"longest words fit", "abcdefghijklmnopqrstu +bmagenta 12345678901\n",
+     "abcdefghijklmnopqrstu +bmagenta 12345678901\n",
+     {{"abcdefghijklmnopqrstu", "+bmagenta", "12345678901"}}},
+    {"over-long words are cut", "abcdefghijklmnopqrstuvwxyz +bmagentaXYZ white\nDIR red blue\n",
+     "abcdefghijklmnopqrstu +bmagentaXY white\nDIR red blue\n",
+     {{"abcdefghijklmnopqrstu", "+bmagentaXY", "white"}, {"DIR", "red", "blue"}}},
+};
+
+std::vector<std::string> entry(int i)
+{
+    return {keyword_table.keyword_text[i], keyword_table.fore_name[i], keyword_table.back_name[i]};
+}
+
+} // namespace
+
+TEST(Loader, ReadsGroupsOfThreeWords)
+{
+    for (const loader_case &c : loader_cases) {
+        for (bool console : {true, false}) {
+            sim_config config = config_with(" K.TXT", "K.TXT", c.file);
+            config.stdout_is_console = console;
+            sim_result r = sim_run(config);
+            ASSERT_EQ(r.end, sim_end::kept) << c.name;
+            EXPECT_EQ(r.output, banner_line + dos_lines(c.echo)) << c.name;
+            ASSERT_EQ(keyword_count, c.table.size()) << c.name;
+            for (size_t i = 0; i < c.table.size(); ++i)
+                EXPECT_EQ(entry((int)i), c.table[i]) << c.name << ", entry " << i;
+            for (int i = keyword_count; i < keyword_capacity; ++i)
+                EXPECT_EQ(entry(i), (std::vector<std::string>{"", "", ""})) << c.name;
+        }
+    }
+}
+
+TEST(Loader, SmallReadsGiveTheSameTable)
+{
+    // A group split across 512-byte buffers, and a device that hands out
+    // a few bytes at a time.
+    std::string file(510, ' ');
+    file += "DIR red blue\nVER green black\n";
+    for (uint16_t limit : {0, 1, 7}) {
+        sim_config config = config_with(" K.TXT", "K.TXT", file);
+        config.read_limit = limit;
+        sim_run(config);
+        ASSERT_EQ(keyword_count, 2) << limit;
+        EXPECT_EQ(entry(0), (std::vector<std::string>{"DIR", "red", "blue"}));
+        EXPECT_EQ(entry(1), (std::vector<std::string>{"VER", "green", "black"}));
+    }
+}
+
+TEST(Loader, TableFullIgnoresTheRest)
+{
+    std::string file, echo;
+    for (int i = 0; i < keyword_capacity; ++i) {
+        std::string line = "w" + std::to_string(i) + " red blue\n";
+        file += line;
+        echo += line;
+    }
+    sim_result exact = sim_run(config_with(" K", "K", file + "\r\n\x1A"));
+    EXPECT_EQ(exact.output, banner_line + dos_lines(echo)) << "a full file is no overflow";
+    EXPECT_EQ(keyword_count, keyword_capacity);
+
+    sim_result over = sim_run(config_with(" K", "K", file + "extra green black\nmore\n"));
+    EXPECT_EQ(over.output,
+              banner_line + dos_lines(echo + "keyword table full, rest of file ignored\n"));
+    EXPECT_EQ(keyword_count, keyword_capacity);
+    EXPECT_EQ(entry(keyword_capacity - 1), (std::vector<std::string>{"w31", "red", "blue"}));
+}
+
+TEST(Loader, MissingFileSaysSoOnce)
+{
+    sim_result r = sim_run(config_with(" C:\\NO\\SUCH.TXT"));
+    EXPECT_EQ(r.output, banner_line + dos_lines("filename error\n"));
+    EXPECT_EQ(keyword_count, 0);
+    EXPECT_EQ(keyword_stream, nullptr);
+    EXPECT_EQ(steps(r)[1], "3D00 C:\\NO\\SUCH.TXT") << "the path reaches DOS unchanged";
+}
+
+TEST(Loader, CharacterDeviceIsSwitchedToRawMode)
+{
+    sim_config config = config_with(" CON", "CON", "DIR red blue\n\x1A\n");
+    config.files["CON"].char_device = true;
+    sim_result r = sim_run(config);
+    std::vector<std::string> s = steps(r);
+    EXPECT_EQ(s[1], "3D00 CON");
+    EXPECT_EQ(s[2], "4400 5");
+    EXPECT_EQ(s[3], "4401 5 00E4") << "raw bit set, high byte cleared";
+    EXPECT_EQ(keyword_count, 1);
+
+    // A file is left alone.
+    r = sim_run(config_with(" K", "K", "DIR red blue\n"));
+    for (const std::string &call : r.calls)
+        EXPECT_NE(call.rfind("4401", 0), 0u);
+}
+
+TEST(Loader, ReadsTheExampleFileFromTheHost)
+{
+    sim_config config;
+    config.command_tail = " KEYWORDS.TXT";
+    config.host_directory = KROMALT_EXAMPLES;
+    sim_result r = sim_run(config);
+    EXPECT_GT(keyword_count, 0);
+    EXPECT_EQ(r.output.find("incomplete"), std::string::npos);
+    for (int i = 0; i < keyword_count; ++i) {
+        uint8_t value;
+        EXPECT_TRUE(lookup_color(keyword_table.fore_name[i], &value)) << keyword_table.fore_name[i];
+        EXPECT_TRUE(lookup_color(keyword_table.back_name[i], &value)) << keyword_table.back_name[i];
+    }
+}
