@@ -11,6 +11,7 @@
 
 uint8_t sim_text_page[text_page_bytes];
 bool sim_page_fault;
+bool sim_interrupts_on = true;
 uint8_t sim_psp_bytes[256];
 
 namespace {
@@ -28,7 +29,6 @@ std::jmp_buf run_end;
 far_ptr vectors[256];
 uint16_t memory_top_field;
 uint16_t block_size;
-bool interrupts_enabled = true;
 std::map<uint16_t, open_file> handles;
 uint16_t next_handle;
 
@@ -215,8 +215,8 @@ uint16_t psp_memory_top() { return memory_top_field; }
 void set_psp_memory_top(uint16_t segment) { memory_top_field = segment; }
 uint16_t program_paragraphs() { return config->image_paragraphs; }
 far_ptr tick_handler_address() { return sim_handler_address; }
-void interrupts_off() { interrupts_enabled = false; }
-void interrupts_on() { interrupts_enabled = true; }
+void interrupts_off() { sim_interrupts_on = false; }
+void interrupts_on() { sim_interrupts_on = true; }
 
 // ---------------------------------------------------------------- runs
 
@@ -230,7 +230,7 @@ sim_result sim_run(const sim_config &cfg)
     clear_program_statics();
     handles.clear();
     next_handle = 5;
-    interrupts_enabled = true;
+    sim_interrupts_on = true;
     sim_page_fault = false;
     for (far_ptr &v : vectors)
         v = far_ptr{};
@@ -263,7 +263,7 @@ unsigned sim_ticks(unsigned count)
         handler.offset != sim_handler_address.offset)
         return 0;
     for (unsigned i = 0; i < count; ++i) {
-        interrupts_enabled = true;   // the entry's sti before the body
+        sim_interrupts_on = true;   // the entry's sti before the body
         tick_handler_body();
     }
     return count;
@@ -271,7 +271,7 @@ unsigned sim_ticks(unsigned count)
 
 far_ptr sim_vector(uint8_t vector) { return vectors[vector]; }
 uint16_t sim_block_paragraphs() { return block_size; }
-bool sim_interrupts_enabled() { return interrupts_enabled; }
+bool sim_interrupts_enabled() { return sim_interrupts_on; }
 
 unsigned sim_open_handles()
 {

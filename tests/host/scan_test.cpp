@@ -1,1 +1,275 @@
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sim_helpers.h"
+#include "keywords/keyword_table.h"
+#include "resident/scan.h"
+#include "startup/startup.h"
+#include "text_page.h"
+
+namespace {
+
+struct page_t {
+    uint8_t bytes[text_page_bytes];
+};
+
+// The pass exactly as the algorithm is written, far pointers and all, so
+// that the fast loop can be held against it.
+void reference_pass(page_t &page, uint8_t &current)
+{
+    struct { uint32_t scan_pos, match_start; uint8_t in_match, match_pos, paint_index, len, attr; } s{};
+    const uint32_t base = 0xB800u * 16u;
+    uint8_t k = current;
+    s.scan_pos = base;
+    s.len = (uint8_t)std::strlen(keyword_table.keyword_text[k]);
+    s.attr = (uint8_t)((uint16_t)(keyword_table.back_attr[k] << 4) | keyword_table.fore_attr[k]);
+    while (s.scan_pos < linear_address(screen_end)) {
+        uint8_t c = page.bytes[s.scan_pos - base];
+        if (c == (uint8_t)keyword_table.keyword_text[k][s.match_pos]) {
+            if (s.in_match == 0) {
+                s.in_match = 1;
+                s.match_start = s.scan_pos;
+            }
+            ++s.match_pos;
+            if (s.match_pos >= s.len) {
+                s.scan_pos = s.match_start;
+                s.match_pos = 0;
+                for (s.paint_index = 0; s.paint_index < s.len; ++s.paint_index) {
+                    page.bytes[s.scan_pos - base + 1] = s.attr;
+                    s.scan_pos += 2;
+                }
+                s.in_match = 0;
+            }
+        } else {
+            s.match_pos = 0;
+            s.in_match = 0;
+        }
+        s.scan_pos += 2;
+    }
+    if (++current >= keyword_count)
+        current = 0;
+}
+
+class Scan : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Installed with a keyword file, so screen_end is set; the tests
+        // then fill the table themselves.
+        sim_run(config_with(" K", "K", ""));
+        ASSERT_EQ(screen_end.offset, 0x0F9F);
+        blank_page();
+    }
+
+    void blank_page()
+    {
+        // Every attribute byte distinct from its neighbours, so that a
+        // stray write shows.
+        for (int i = 0; i < text_page_bytes; i += 2) {
+            sim_text_page[i] = ' ';
+            sim_text_page[i + 1] = (uint8_t)(0x40 + i / 2 % 100);
+        }
+    }
+
+    static void set_keywords(const std::vector<std::string> &words, uint8_t fore = 0x0E, uint8_t back = 0x01)
+    {
+        std::memset(&keyword_table, 0, sizeof keyword_table);
+        for (size_t i = 0; i < words.size(); ++i) {
+            std::strcpy(keyword_table.keyword_text[i], words[i].c_str());
+            keyword_table.fore_attr[i] = (uint8_t)(fore - i);
+            keyword_table.back_attr[i] = back;
+        }
+        keyword_count = (uint8_t)words.size();
+    }
+
+    static void put(int cell, const std::string &text)
+    {
+        for (size_t i = 0; i < text.size(); ++i)
+            sim_text_page[2 * (cell + i)] = (uint8_t)text[i];
+    }
+
+    // Runs one tick and returns the cells whose attribute byte changed,
+    // checking that nothing but attribute bytes changed.
+    std::set<int> tick_and_collect(uint8_t attr)
+    {
+        page_t before;
+        std::memcpy(before.bytes, sim_text_page, text_page_bytes);
+        EXPECT_EQ(sim_ticks(1), 1u);
+        EXPECT_FALSE(sim_page_fault);
+        EXPECT_TRUE(sim_interrupts_enabled());
+        std::set<int> painted;
+        for (int i = 0; i < text_page_bytes; ++i) {
+            if (sim_text_page[i] == before.bytes[i])
+                continue;
+            EXPECT_EQ(i % 2, 1) << "character byte changed at " << i;
+            EXPECT_EQ(sim_text_page[i], attr);
+            painted.insert(i / 2);
+        }
+        return painted;
+    }
+};
+
+struct page_case {
+    const char *keyword;
+    int cell;
+    std::string text;
+    std::set<int> painted;
+};
+
+const page_case page_cases[] = {
+    {"ab", 10, "ab", {10, 11}},
+    {"ab", 0, "ab", {0, 1}},
+    {"ab", 10, "aab", {}},
+    {"aab", 10, "aaab", {}},
+    {"ab", 10, "abab", {10, 11}},
+    {"ab", 10, "ab ab", {10, 11, 13, 14}},
+    {"ab", 10, "ababab", {10, 11, 14, 15}},
+    {"aa", 10, "aaaa", {10, 11}},
+    {"aba", 10, "ababa", {10, 11, 12}},
+    {"a", 10, "aaaaaa", {10, 12, 14}},
+    {"ab", 79, "ab", {79, 80}},                    // across a row end
+    {"a", 1999, "a", {1999}},
+    {"ab", 1998, "ab", {1998, 1999}},
+    {"ab", 1999, "a", {}},                         // open at the end of the page
+    {"AB", 10, "ab AB", {13, 14}},
+    {"abcdefghijklmnopqrstu", 1979, "abcdefghijklmnopqrstu",
+     {1979, 1980, 1981, 1982, 1983, 1984, 1985, 1986, 1987, 1988, 1989,
+      1990, 1991, 1992, 1993, 1994, 1995, 1996, 1997, 1998, 1999}},
+    {"\xC4\xC4\xB4", 500, "\xDA\xC4\xC4\xB4\xFF", {501, 502, 503}},
+    {"\xFF", 7, "\xFF\x01\xFF", {7, 9}},
+};
+
+} // namespace
+
+TEST_F(Scan, FixturePages)
+{
+    for (const page_case &c : page_cases) {
+        blank_page();
+        set_keywords({c.keyword});
+        put(c.cell, c.text);
+        EXPECT_EQ(tick_and_collect(0x1E), c.painted) << c.keyword << " on " << c.text << " at " << c.cell;
+        // The same on every pass: painting changes no character.
+        EXPECT_EQ(tick_and_collect(0x1E), std::set<int>{}) << "repainting writes the same value";
+    }
+}
+
+TEST_F(Scan, AttributeComposition)
+{
+    const uint8_t cases[][3] = {
+        {0x84, 0x0C, 0xC4}, {0x0E, 0x81, 0x1E}, {0x8F, 0x8F, 0xFF}, {0x00, 0x00, 0x00},
+    };
+    for (const auto &c : cases) {
+        blank_page();
+        set_keywords({"DIR"}, c[0], c[1]);
+        put(100, "DIR");
+        ASSERT_TRUE(sim_ticks(1));
+        for (int cell = 100; cell < 103; ++cell)
+            EXPECT_EQ(sim_text_page[2 * cell + 1], c[2]);
+        EXPECT_EQ(scan_state.paint_attr, c[2]);
+        EXPECT_EQ(scan_state.keyword_len, 3);
+    }
+}
+
+TEST_F(Scan, KeywordsTakeTurns)
+{
+    set_keywords({"one", "two", "six"});
+    put(0, "one two six");
+    const std::set<int> cells[] = {{0, 1, 2}, {4, 5, 6}, {8, 9, 10}};
+    for (int pass = 0; pass < 7; ++pass) {
+        int k = pass % 3;
+        EXPECT_EQ(scan_state.current_keyword, k);
+        // Each pass paints only its own keyword.
+        for (int i = 1; i < text_page_bytes; i += 2)
+            sim_text_page[i] = 0x07;
+        EXPECT_EQ(tick_and_collect((uint8_t)(0x1E - k)), cells[k]) << "pass " << pass;
+    }
+}
+
+TEST_F(Scan, LastPassWinsOnSharedCells)
+{
+    set_keywords({"abc", "bc"});
+    put(0, "abc");
+    const uint8_t expected[][3] = {{0x1E, 0x1E, 0x1E}, {0x1E, 0x1D, 0x1D}, {0x1E, 0x1E, 0x1E}};
+    for (const auto &attrs : expected) {
+        sim_ticks(1);
+        for (int cell = 0; cell < 3; ++cell)
+            EXPECT_EQ(sim_text_page[2 * cell + 1], attrs[cell]);
+    }
+}
+
+TEST_F(Scan, EmptyTablePaintsNothingEvenOnNulCells)
+{
+    set_keywords({});
+    std::memset(sim_text_page, 0, text_page_bytes);
+    for (int pass = 0; pass < 3; ++pass) {
+        EXPECT_EQ(tick_and_collect(0), std::set<int>{});
+        EXPECT_EQ(scan_state.current_keyword, 0);
+    }
+}
+
+TEST_F(Scan, NullOrShortScreenEnd)
+{
+    set_keywords({"ab", "cd"});
+    put(0, "ab cd");
+    screen_end = far_ptr{};
+    EXPECT_EQ(tick_and_collect(0x1E), std::set<int>{});
+    EXPECT_EQ(scan_state.current_keyword, 1);
+    EXPECT_EQ(tick_and_collect(0x1D), std::set<int>{});
+    EXPECT_EQ(scan_state.current_keyword, 0);
+
+    // Compared by linear address: the same end in another segment.
+    screen_end = far_ptr{0x8F9F, 0xB000};
+    EXPECT_EQ(tick_and_collect(0x1E), (std::set<int>{0, 1}));
+    // An end inside cell 1's character byte stops before cell 1.
+    screen_end = far_ptr{0x0002, 0xB800};
+    set_keywords({"a"});
+    scan_state.current_keyword = 0;
+    put(0, "aa");
+    EXPECT_EQ(tick_and_collect(0x1E), (std::set<int>{0}));
+}
+
+TEST_F(Scan, EndBeyondThePageStaysInThePage)
+{
+    set_keywords({"ab"});
+    put(1999, "a");
+    screen_end = far_ptr{0xFFFF, 0xB800};
+    EXPECT_EQ(tick_and_collect(0x1E), std::set<int>{});
+    EXPECT_FALSE(sim_page_fault);
+}
+
+TEST_F(Scan, MatchesTheReferenceOnRandomPages)
+{
+    std::mt19937 random(1234);
+    const char alphabet[] = "aab\x00\xC4";
+    for (int round = 0; round < 400; ++round) {
+        std::vector<std::string> words;
+        int count = (int)(random() % 4);
+        for (int i = 0; i < count; ++i) {
+            std::string w;
+            int len = 1 + (int)(random() % 4);
+            for (int j = 0; j < len; ++j)
+                w += alphabet[random() % 3 + (random() % 8 == 0 ? 4 : 0)];
+            words.push_back(w);
+        }
+        set_keywords(words, (uint8_t)random(), (uint8_t)random());
+        for (int i = 0; i < text_page_bytes; ++i)
+            sim_text_page[i] = (i % 2 == 0) ? (uint8_t)alphabet[random() % 5] : (uint8_t)random();
+
+        for (int pass = 0; pass < 3; ++pass) {
+            page_t expected;
+            std::memcpy(expected.bytes, sim_text_page, text_page_bytes);
+            uint8_t current = scan_state.current_keyword;
+            reference_pass(expected, current);
+            sim_ticks(1);
+            ASSERT_EQ(std::memcmp(expected.bytes, sim_text_page, text_page_bytes), 0)
+                << "round " << round << " pass " << pass;
+            ASSERT_EQ(scan_state.current_keyword, current);
+            ASSERT_FALSE(sim_page_fault);
+        }
+    }
+}
