@@ -229,6 +229,7 @@ TEST_F(Scan, NullOrShortScreenEnd)
     screen_end = far_ptr{0x0002, 0xB800};
     set_keywords({"a"});
     scan_state.current_keyword = 0;
+    blank_page();
     put(0, "aa");
     EXPECT_EQ(tick_and_collect(0x1E), (std::set<int>{0}));
 }
