@@ -155,7 +155,8 @@ uint16_t dos_read(uint16_t handle, char *buffer, uint16_t count)
         n = count;
     if (config->read_limit != 0 && n > config->read_limit)
         n = config->read_limit;
-    std::memcpy(buffer, f.bytes.data() + f.at, n);
+    if (n != 0)
+        std::memcpy(buffer, f.bytes.data() + f.at, n);
     f.at += n;
     return (uint16_t)n;
 }

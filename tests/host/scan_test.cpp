@@ -246,7 +246,9 @@ TEST_F(Scan, EndBeyondThePageStaysInThePage)
 TEST_F(Scan, MatchesTheReferenceOnRandomPages)
 {
     std::mt19937 random(1234);
-    const char alphabet[] = "aab\x00\xC4";
+    // Keywords draw from the first three and sometimes the last; pages
+    // from all five, NUL included.
+    const char alphabet[5] = {'a', 'b', 'a', '\0', '\xC4'};
     for (int round = 0; round < 400; ++round) {
         std::vector<std::string> words;
         int count = (int)(random() % 4);
@@ -254,7 +256,7 @@ TEST_F(Scan, MatchesTheReferenceOnRandomPages)
             std::string w;
             int len = 1 + (int)(random() % 4);
             for (int j = 0; j < len; ++j)
-                w += alphabet[random() % 3 + (random() % 8 == 0 ? 4 : 0)];
+                w += random() % 8 == 0 ? alphabet[4] : alphabet[random() % 3];
             words.push_back(w);
         }
         set_keywords(words, (uint8_t)random(), (uint8_t)random());
