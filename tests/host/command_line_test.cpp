@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -92,4 +93,31 @@ TEST(CommandLine, OverlongLengthByteIsTakenAs126)
         EXPECT_EQ(tail[i], 0xEE) << "written past the tail at " << i;
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(buffer[i], 0xEE);
+}
+
+TEST(CommandLine, RandomTailsStayInsideThePsp)
+{
+    std::mt19937 random(7);
+    const char pieces[] = "  \"\\ab\t";
+    for (int round = 0; round < 2000; ++round) {
+        uint8_t psp[256];
+        std::memset(psp, 0xEE, sizeof psp);
+        uint8_t *tail = psp + 0x80;
+        tail[0] = (uint8_t)random();
+        for (int i = 1; i < 128; ++i)
+            tail[i] = (uint8_t)pieces[random() % (sizeof pieces - 1)];
+        uint8_t before[0x80];
+        std::memcpy(before, psp, sizeof before);
+
+        char *argv[max_words + 1] = {};
+        uint8_t argc = split_command_tail(tail, argv);
+        ASSERT_GE(argc, 1);
+        ASSERT_LE(argc, max_words + 1);
+        ASSERT_EQ(std::memcmp(before, psp, sizeof before), 0) << "wrote below the tail";
+        for (uint8_t i = 1; i < argc; ++i) {
+            const uint8_t *w = (const uint8_t *)argv[i];
+            ASSERT_GT(w, tail);
+            ASSERT_LE(w + std::strlen(argv[i]), tail + 1 + max_tail_length);
+        }
+    }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -155,5 +157,26 @@ TEST(Loader, ReadsTheExampleFileFromTheHost)
         uint8_t value;
         EXPECT_TRUE(lookup_color(keyword_table.fore_name[i], &value)) << keyword_table.fore_name[i];
         EXPECT_TRUE(lookup_color(keyword_table.back_name[i], &value)) << keyword_table.back_name[i];
+    }
+}
+
+TEST(Loader, RandomFilesNeverOverrunTheTable)
+{
+    // Under the sanitizers this catches any write past a buffer or field.
+    std::mt19937 random(99);
+    const char pieces[] = " \t\r\n\x1A" "ab+red";
+    for (int round = 0; round < 300; ++round) {
+        std::string file;
+        size_t length = random() % 3000;
+        for (size_t i = 0; i < length; ++i)
+            file += random() % 4 == 0 ? (char)random() : pieces[random() % (sizeof pieces - 1)];
+        sim_result r = sim_run(config_with(" K", "K", file));
+        ASSERT_EQ(r.end, sim_end::kept);
+        ASSERT_LE(keyword_count, keyword_capacity);
+        for (int i = 0; i < keyword_capacity; ++i) {
+            ASSERT_LT(std::strlen(keyword_table.keyword_text[i]), (size_t)keyword_text_size);
+            ASSERT_LT(std::strlen(keyword_table.fore_name[i]), (size_t)color_name_size);
+            ASSERT_LT(std::strlen(keyword_table.back_name[i]), (size_t)color_name_size);
+        }
     }
 }
