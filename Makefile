@@ -1,6 +1,6 @@
 # The user's commands. Each installs the Debian packages it needs first.
 BUILD := build
-BUILD_PACKAGES := g++ cmake make binutils libgtest-dev
+BUILD_PACKAGES := g++ cmake make binutils pkg-config libgtest-dev libunicorn-dev
 RUN_PACKAGES := dosbox python3
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 

@@ -1,1 +1,191 @@
-// placeholder
+// platform.h on the real machine: INT 21h, the PSP and the image's own
+// addresses. -m16 code keeps 32-bit pointers whose upper half is zero, so
+// an offset is the pointer's low word. CS = DS = ES = SS = the PSP.
+#include "platform/platform.h"
+
+extern "C" {
+void tick_entry();                          // tick_entry.S
+extern const char not_enough_memory_text[]; // start.S, ends in '$'
+extern const char image_paragraphs[];       // com.ld: an absolute symbol
+}
+
+static inline uint16_t offset_of(const void *p)
+{
+    return (uint16_t)(uintptr_t)p;
+}
+
+bool dos_device_info(uint16_t handle, uint16_t *info)
+{
+    bool failed;
+    uint16_t ax = 0x4400, dx;
+    asm volatile("int $0x21" : "=@ccc"(failed), "+a"(ax), "=d"(dx) : "b"(handle));
+    if (failed)
+        return false;
+    *info = dx;
+    return true;
+}
+
+bool dos_set_device_info(uint16_t handle, uint16_t info)
+{
+    bool failed;
+    uint16_t ax = 0x4401;
+    asm volatile("int $0x21" : "=@ccc"(failed), "+a"(ax) : "b"(handle), "d"(info));
+    return !failed;
+}
+
+void dos_display_char(char c)
+{
+    uint16_t ax = 0x0200;   // AL comes back as the character
+    asm volatile("int $0x21" : "+a"(ax) : "d"((uint16_t)(uint8_t)c) : "cc");
+}
+
+uint16_t dos_write(uint16_t handle, const char *data, uint16_t count)
+{
+    bool failed;
+    uint16_t ax = 0x4000;
+    asm volatile("int $0x21"
+                 : "=@ccc"(failed), "+a"(ax)
+                 : "b"(handle), "c"(count), "d"(offset_of(data))
+                 : "memory");
+    return failed ? 0 : ax;
+}
+
+bool dos_open_read(const char *path, uint16_t *handle)
+{
+    bool failed;
+    uint16_t ax = 0x3D00;   // read only, binary: DOS never translates
+    asm volatile("int $0x21"
+                 : "=@ccc"(failed), "+a"(ax)
+                 : "d"(offset_of(path))
+                 : "memory");
+    if (failed)
+        return false;
+    *handle = ax;
+    return true;
+}
+
+uint16_t dos_read(uint16_t handle, char *buffer, uint16_t count)
+{
+    bool failed;
+    uint16_t ax = 0x3F00;
+    asm volatile("int $0x21"
+                 : "=@ccc"(failed), "+a"(ax)
+                 : "b"(handle), "c"(count), "d"(offset_of(buffer))
+                 : "memory");
+    return failed ? 0 : ax;
+}
+
+void dos_close(uint16_t handle)
+{
+    uint16_t ax = 0x3E00;
+    asm volatile("int $0x21" : "+a"(ax) : "b"(handle) : "cc");
+}
+
+void dos_show_not_enough_memory()
+{
+    uint16_t ax = 0x0900;   // AL comes back as '$'
+    asm volatile("int $0x21"
+                 : "+a"(ax)
+                 : "d"(offset_of(not_enough_memory_text))
+                 : "cc", "memory");
+}
+
+far_ptr dos_get_vector(uint8_t vector)
+{
+    // -m16 code takes ES = DS for granted, so ES is put back at once.
+    far_ptr p;
+    uint16_t ax = (uint16_t)(0x3500 | vector);
+    asm volatile("pushw %%es\n\t"
+                 "int $0x21\n\t"
+                 "movw %%es, %1\n\t"
+                 "popw %%es"
+                 : "=b"(p.offset), "=r"(p.segment), "+a"(ax)
+                 :
+                 : "cc");
+    return p;
+}
+
+void dos_set_vector(uint8_t vector, far_ptr handler)
+{
+    uint16_t ax = (uint16_t)(0x2500 | vector);
+    asm volatile("pushw %%ds\n\t"
+                 "movw %2, %%ds\n\t"
+                 "int $0x21\n\t"
+                 "popw %%ds"
+                 : "+a"(ax)
+                 : "d"(handler.offset), "r"(handler.segment)
+                 : "cc", "memory");
+}
+
+bool dos_resize_block(uint16_t segment, uint16_t paragraphs)
+{
+    bool failed;
+    uint16_t ax = 0x4A00;
+    asm volatile("pushw %%es\n\t"
+                 "movw %3, %%es\n\t"
+                 "int $0x21\n\t"
+                 "popw %%es"
+                 : "=@ccc"(failed), "+a"(ax), "+b"(paragraphs)   // BX: the largest size on failure
+                 : "r"(segment)
+                 : "memory");
+    return !failed;
+}
+
+void dos_keep(uint8_t code, uint16_t paragraphs)
+{
+    uint16_t ax = (uint16_t)(0x3100 | code);
+    asm volatile("int $0x21" : "+a"(ax) : "d"(paragraphs) : "cc", "memory");
+}
+
+void dos_terminate(uint8_t status)
+{
+    asm volatile("int $0x21" : : "a"((uint16_t)(0x4C00 | status)) : "memory");
+    __builtin_unreachable();
+}
+
+uint16_t psp_segment()
+{
+    uint16_t cs;
+    asm("movw %%cs, %0" : "=r"(cs));
+    return cs;
+}
+
+uint8_t *psp_command_tail()
+{
+    // Laundered: GCC takes pointers made from small literals for bugs.
+    uint8_t *tail;
+    asm("" : "=r"(tail) : "0"((uintptr_t)0x80));
+    return tail;
+}
+
+uint16_t psp_memory_top()
+{
+    uint16_t top;
+    asm volatile("movw %%cs:2, %0" : "=r"(top) : : "memory");   // PSP: first segment past the block
+    return top;
+}
+
+void set_psp_memory_top(uint16_t segment)
+{
+    asm volatile("movw %0, %%cs:2" : : "r"(segment) : "memory");
+}
+
+uint16_t program_paragraphs()
+{
+    return offset_of(image_paragraphs);
+}
+
+far_ptr tick_handler_address()
+{
+    return far_ptr{offset_of((const void *)&tick_entry), psp_segment()};
+}
+
+void interrupts_off()
+{
+    asm volatile("cli" : : : "memory");
+}
+
+void interrupts_on()
+{
+    asm volatile("sti" : : : "memory");
+}
