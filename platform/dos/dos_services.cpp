@@ -39,15 +39,21 @@ void dos_display_char(char c)
     asm volatile("int $0x21" : "+a"(ax) : "d"((uint16_t)(uint8_t)c) : "cc");
 }
 
-uint16_t dos_write(uint16_t handle, const char *data, uint16_t count)
+// 3Fh and 40h: BX = handle, CX = count, DS:DX = buffer; AX = bytes moved.
+static uint16_t handle_transfer(uint16_t function, uint16_t handle, const char *data, uint16_t count)
 {
     bool failed;
-    uint16_t ax = 0x4000;
+    uint16_t ax = function;
     asm volatile("int $0x21"
                  : "=@ccc"(failed), "+a"(ax)
                  : "b"(handle), "c"(count), "d"(offset_of(data))
                  : "memory");
     return failed ? 0 : ax;
+}
+
+uint16_t dos_write(uint16_t handle, const char *data, uint16_t count)
+{
+    return handle_transfer(0x4000, handle, data, count);
 }
 
 bool dos_open_read(const char *path, uint16_t *handle)
@@ -66,13 +72,7 @@ bool dos_open_read(const char *path, uint16_t *handle)
 
 uint16_t dos_read(uint16_t handle, char *buffer, uint16_t count)
 {
-    bool failed;
-    uint16_t ax = 0x3F00;
-    asm volatile("int $0x21"
-                 : "=@ccc"(failed), "+a"(ax)
-                 : "b"(handle), "c"(count), "d"(offset_of(buffer))
-                 : "memory");
-    return failed ? 0 : ax;
+    return handle_transfer(0x3F00, handle, buffer, count);
 }
 
 void dos_close(uint16_t handle)
