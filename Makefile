@@ -3,6 +3,7 @@ BUILD := build
 BUILD_PACKAGES := g++ cmake make binutils pkg-config libgtest-dev libunicorn-dev
 RUN_PACKAGES := dosbox python3
 JOBS := $(shell nproc 2>/dev/null || echo 2)
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all build check demo run clean
 

@@ -1,0 +1,426 @@
+#!/usr/bin/env python3
+"""KROMALT.COM on the real DOS of DOSBox: one scenario per CTest test.
+
+  scenarios.py --list
+  scenarios.py --com KROMALT.COM --map KROMALT.map --helpers DIR NAME...
+
+Each scenario is one bounded DOSBox run. Pages are compared whole: the
+expected page is the page written, with exactly the expected attribute
+bytes changed. The run's folder is kept and named when a scenario fails.
+"""
+
+import argparse
+import os
+import sys
+
+sys.dont_write_bytecode = True   # no __pycache__ in the work tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "..", "tools"))
+import dosrun  # noqa: E402
+
+SKIP = 77
+
+BANNER = (b"KROMALT Ver 1.00  keyword highlighter for the 80x25 colour "
+          b"text screen\r\n")
+USAGE = (
+    b" Syntax:  KROMALT [path]keyword_filename \r\n"
+    b"Loads as a TSR and highlights displayed text based on the list \r\n"
+    b"of keywords and associated color attributes stored in the\r\n"
+    b"keyword file. It works in 80x25 colour text mode only.\r\n"
+    b"\r\n"
+    b"KEYWORD FILE FORMAT     MEANING \r\n"
+    b" keywrd1 red white      display keywrd1 as red on white \r\n"
+    b" keywrd2 +bgreen black  display keywrd2 as bright blink green on "
+    b"black\r\n"
+    b" keywrd3 +cyan magenta  display keywrd3 as bright cyan on magenta \r\n")
+
+PRIME = "PAGE E 77"       # a non-zero ERRORLEVEL, so that 0 proves something
+
+
+class Failed(Exception):
+    pass
+
+
+class Skipped(Exception):
+    pass
+
+
+class Page:
+    """A page to write and the page expected back, built side by side.
+
+    Cells hold '.' with attributes 1 to 7, which no keyword here paints;
+    the 48 cells past the page hold 'b', so a scan that ran on past cell
+    1999 would find "ab" there.
+    """
+
+    def __init__(self):
+        self.data = dosrun.blank_page(b".", lambda c: 1 + c % 7)
+        for cell in range(dosrun.CELLS, dosrun.CAPTURE_BYTES // 2):
+            self.data[2 * cell] = ord("b")
+        self.expected = bytearray(self.data)
+
+    def text(self, cell, text, paint=None):
+        """Writes text at cell; paint = (attr, [cells painted, relative])."""
+        dosrun.put_text(self.data, cell, text)
+        dosrun.put_text(self.expected, cell, text)
+        if paint:
+            attr, cells = paint
+            for c in cells:
+                dosrun.paint(self.expected, cell + c, 1, attr)
+        return self
+
+
+def diff_pages(got, want):
+    if got is None:
+        return ["page not captured"]
+    lines = []
+    for cell in range(len(want) // 2):
+        g, w = got[2 * cell:2 * cell + 2], want[2 * cell:2 * cell + 2]
+        if g != w:
+            lines.append("cell %4d (row %2d col %2d): char %02X attr %02X, "
+                         "expected char %02X attr %02X"
+                         % (cell, cell // 80, cell % 80, g[0], g[1], w[0], w[1]))
+    if len(lines) > 20:
+        lines = lines[:20] + ["... %d cells in all" % len(lines)]
+    return lines
+
+
+class Context:
+    def __init__(self, args):
+        self.com = args.com
+        self.map = args.map
+        self.helpers = args.helpers
+        self.errors = []
+        self.notes = []
+        self.result = None
+
+    def image_paragraphs(self):
+        value = dosrun.map_symbol(self.map, "image_paragraphs")
+        if value is None:
+            raise Failed("image_paragraphs not found in %s" % self.map)
+        return value
+
+    def run(self, files, commands, upper_memory=False, timeout=30):
+        all_files = {"KROMALT.COM": self.com,
+                     "PAGE.COM": os.path.join(self.helpers, "PAGE.COM"),
+                     "REGS.COM": os.path.join(self.helpers, "REGS.COM")}
+        all_files.update(files)
+        r = dosrun.run(all_files, commands, timeout=timeout,
+                       upper_memory=upper_memory)
+        self.result = r
+        if r.timed_out:
+            raise Failed("DOSBox did not finish within %d s" % timeout)
+        if not r.finished:
+            raise Failed("RUN.BAT did not reach its end")
+        return r
+
+    def check(self, ok, message):
+        if not ok:
+            self.errors.append(message)
+        return ok
+
+    def status(self, name, want):
+        got = self.result.status(name)
+        self.check(got == want, "%s: ERRORLEVEL %s, expected %d"
+                   % (name, got, want))
+
+    def output(self, name, want):
+        got = self.result.read(name)
+        if not self.check(got == want, "%s differs from what was expected"
+                          % name):
+            self.notes.append("got:      %r\nexpected: %r" % (got, want))
+
+    def page(self, name, page):
+        problems = diff_pages(self.result.read(name), page.expected)
+        if self.check(not problems, "%s: page differs" % name):
+            return
+        self.notes.extend(problems)
+
+    def memory(self, name="MEM.TXT"):
+        text = self.result.read(name)
+        if text is None:
+            raise Failed("%s not written" % name)
+        return dosrun.MemoryMap(text.decode("ascii", "replace"))
+
+    def resident(self, mem, count):
+        copies = mem.copies()
+        self.check(len(copies) == count, "%d resident copies, expected %d: %r"
+                   % (len(copies), count, copies))
+        return copies
+
+    def owns_tick(self, mem, copy):
+        """INT 1Ch enters the copy: at its interrupt entry when the map
+        names one, else somewhere inside its block."""
+        entry = dosrun.map_symbol(self.map, "tick_entry")
+        shown = "%04X:%04X" % mem.vector if mem.vector else "?"
+        if entry is not None:
+            self.check(mem.vector == (copy[0] + 1, entry),
+                       "INT 1Ch is %s, expected %04X:%04X (tick_entry of the "
+                       "copy at MCB %04X)" % (shown, copy[0] + 1, entry,
+                                              copy[0]))
+        else:
+            self.check(mem.vector_block() == copy[0], "INT 1Ch at %s is not "
+                       "in the copy at MCB %04X" % (shown, copy[0]))
+
+
+# ------------------------------------------------------------ screen cases
+
+# Keyword file, pages, ticks to wait. Pages get names P1.PG, P2.PG, ...
+SCREEN_CASES = {
+    "edges_row_end_and_page_end": (
+        b"ab red white\r\n",
+        [Page()
+         .text(79, "ab", (0x74, [0, 1]))                  # cells 79 and 80
+         .text(1998, "ab", (0x74, [0, 1]))                # the last cells
+         .text(400, "abab", (0x74, [0, 1]))               # one cell passed
+         .text(500, "ab ab", (0x74, [0, 1, 3, 4]))
+         .text(600, "aab"),                               # no backing up
+         Page().text(1999, "a")],                         # 'b' past the end
+        3),
+    "keywords_take_turns": (
+        b"ab red white\n"
+        b"KROMALT +bgreen black\n"                         # blinks: 8Ah
+        b"Zz +cyan magenta\n"
+        b"\xc9\xcd\xcd\xbb +yellow blue\n"                 # line drawing
+        b"\xb0\xb1\xb2\xdb bwhite red\n",                  # C7h
+        [Page()
+         .text(100, "ab", (0x74, [0, 1]))
+         .text(180, "KROMALT", (0x8A, range(7)))
+         .text(260, "Zz ZZ zz Zz", (0x5B, [0, 1, 9, 10]))
+         .text(340, b"\xc9\xcd\xcd\xbb", (0x1E, range(4)))
+         .text(420, b"\xc9\xcd\xbb \xb0\xb1\xb2\xdb", (0xC7, [4, 5, 6, 7]))
+         .text(1994, "KROMAL")],                 # open at the page end
+        12),
+}
+
+
+def screen_case(name):
+    keywords, pages, ticks = SCREEN_CASES[name]
+
+    def scenario(ctx):
+        files = {"K.TXT": keywords}
+        commands = [PRIME, "KROMALT K.TXT >OUT.TXT", dosrun.status("ST.TXT")]
+        for i, page in enumerate(pages, 1):
+            files["P%d.PG" % i] = bytes(page.data)
+            commands.append("PAGE T P%d.PG %d R%d.PG" % (i, ticks, i))
+        ctx.run(files, commands)
+        ctx.status("ST.TXT", 0)
+        for i, page in enumerate(pages, 1):
+            ctx.page("R%d.PG" % i, page)
+    return scenario
+
+
+# ------------------------------------------------------------ the others
+
+def usage(ctx):
+    ctx.run({}, ["PAGE M MEM0.TXT", PRIME, "KROMALT >OUT.TXT",
+                 dosrun.status("ST.TXT"), "PAGE M MEM.TXT"])
+    ctx.status("ST.TXT", 0)
+    ctx.output("OUT.TXT", BANNER + USAGE)
+    before, after = ctx.memory("MEM0.TXT"), ctx.memory()
+    ctx.resident(after, 0)
+    ctx.check(before.vector == after.vector,
+              "INT 1Ch changed by the usage screen: %r, then %r"
+              % (before.vector, after.vector))
+
+
+COLORS = [b"black", b"blue", b"green", b"cyan", b"red", b"magenta",
+          b"yellow", b"white"]
+COLORS = (COLORS + [b"+" + c for c in COLORS] + [b"b" + c for c in COLORS]
+          + [b"+b" + c for c in COLORS])
+
+
+def echo_redirected(ctx):
+    # Enough groups for the 512-byte output buffer to fill twice, in every
+    # layout the loader accepts; the last line has no line end.
+    groups = [(b"keyword_number_%02d" % i, COLORS[i % 32],
+               COLORS[(i * 7 + 3) % 32].upper()) for i in range(32)]
+    layouts = [b"%s %s %s\r\n", b"%s\t%s  %s\n", b"  %s %s %s  \r\n\r\n",
+               b"%s %s\n%s\n"]
+    text = b"".join(layouts[i % 4] % g for i, g in enumerate(groups[:-1]))
+    text += b"%s %s %s" % groups[-1]
+    ctx.run({"K.TXT": text}, [PRIME, "KROMALT K.TXT >OUT.TXT",
+                              dosrun.status("ST.TXT"), "PAGE M MEM.TXT"])
+    ctx.status("ST.TXT", 0)
+    ctx.output("OUT.TXT",
+               BANNER + b"".join(b"%s %s %s\r\n" % g for g in groups))
+    resident_size(ctx, ctx.resident(ctx.memory(), 1))
+
+
+def resident_size(ctx, copies):
+    want = ctx.image_paragraphs()
+    for seg, size in copies:
+        ctx.check(size == want, "resident block at %04X: %d paragraphs, the "
+                  "map's image_paragraphs is %d" % (seg, size, want))
+        ctx.notes.append("resident: %d paragraphs (%d bytes), "
+                         "image_paragraphs %d" % (size, size * 16, want))
+
+
+# Starts that go resident with an empty table: command tail, files, the
+# output after the banner. In the two-word start both words name real
+# keyword files, and neither may be read.
+EMPTY_TABLE_CASES = {
+    "missing_file": ("NOFILE.TXT", {}, b"filename error\r\n"),
+    "two_words": ("A B", {"A": b"ab red white\r\n", "B": b"ab red white\r\n"},
+                  b""),
+}
+
+
+def empty_table_case(name):
+    tail, files, echo = EMPTY_TABLE_CASES[name]
+
+    def scenario(ctx):
+        page = Page().text(300, "ab A B filename error")
+        ctx.run(dict(files, **{"P1.PG": bytes(page.data)}),
+                [PRIME, "KROMALT %s >OUT.TXT" % tail, dosrun.status("ST.TXT"),
+                 "PAGE M MEM.TXT", "PAGE T P1.PG 3 R1.PG"])
+        ctx.status("ST.TXT", 0)
+        ctx.output("OUT.TXT", BANNER + echo)
+        mem = ctx.memory()
+        copies = ctx.resident(mem, 1)
+        if copies:
+            ctx.owns_tick(mem, copies[0])
+        resident_size(ctx, copies)
+        ctx.page("R1.PG", page)
+    return scenario
+
+
+def two_installs(ctx):
+    # The newer copy passes the tick on, so the older one still paints.
+    page = (Page().text(100, "ab", (0x74, [0, 1]))
+            .text(200, "Zz", (0x5B, [0, 1])))
+    ctx.run({"K1.TXT": b"ab red white\r\n", "K2.TXT": b"Zz +cyan magenta\r\n",
+             "P1.PG": bytes(page.data)},
+            [PRIME, "KROMALT K1.TXT >OUT1.TXT", dosrun.status("ST1.TXT"),
+             PRIME, "KROMALT K2.TXT >OUT2.TXT", dosrun.status("ST2.TXT"),
+             "PAGE M MEM.TXT", "PAGE T P1.PG 3 R1.PG"])
+    ctx.status("ST1.TXT", 0)
+    ctx.status("ST2.TXT", 0)
+    mem = ctx.memory()
+    copies = ctx.resident(mem, 2)
+    if len(copies) == 2:
+        ctx.owns_tick(mem, max(copies))
+    ctx.page("R1.PG", page)
+
+
+def registers(ctx):
+    # Occurrences all over the page give every pass real work, and show
+    # afterwards that the passes ran while REGS was in the foreground.
+    page = Page()
+    for cell in range(0, 1990, 40):
+        page.text(cell, "ab KROMALT", (0x74, [0, 1]))
+        page.text(cell + 3, "KROMALT", (0x8A, range(7)))
+    ctx.run({"K.TXT": b"ab red white\r\nKROMALT +bgreen black\r\n",
+             "P1.PG": bytes(page.data)},
+            ["REGS >BASE.TXT", dosrun.status("ST0.TXT"),
+             "KROMALT K.TXT >OUT.TXT", "PAGE L P1.PG",
+             "REGS >REGS.TXT", dosrun.status("ST1.TXT"), "PAGE S R1.PG"])
+    ctx.page("R1.PG", page)
+    meaning = {1: "EAX", 2: "EBX", 3: "ECX", 4: "EDX", 5: "ESI", 6: "EDI",
+               7: "EBP", 8: "ESP", 9: "DS", 10: "ES", 11: "FS", 12: "GS",
+               13: "DF", 14: "IF", 15: "too few ticks"}
+    for name in ("ST0.TXT", "ST1.TXT"):
+        got = ctx.result.status(name)
+        ctx.check(got == 0, "%s: REGS found %s changed (ERRORLEVEL %s)"
+                  % (name, meaning.get(got, "?"), got))
+    base, used = (stack_use(ctx.result.read(n)) for n in
+                  ("BASE.TXT", "REGS.TXT"))
+    if base is not None and used is not None:
+        # The BIOS's own pushes and frames are the same in both runs; the
+        # rest is the entry's, beyond the 6-byte frame of INT 1Ch.
+        ctx.notes.append("interrupted stack: %d bytes with KROMALT, %d "
+                         "without: the entry adds %d to the 6-byte frame"
+                         % (used, base, used - base))
+        ctx.check(used - base <= 6, "the entry uses %d bytes of the "
+                  "interrupted stack beyond the frame" % (used - base))
+
+
+def stack_use(report):
+    words = (report or b"").split()
+    return int(words[3]) if len(words) == 4 and words[3].isdigit() else None
+
+
+def load_high(ctx):
+    # DOSBox gives a .COM the largest free block: hold conventional memory
+    # down to 32 KiB so that the upper block is the largest.
+    page = Page().text(100, "ab", (0x74, [0, 1]))
+    ctx.run({"K.TXT": b"ab red white\r\n", "P1.PG": bytes(page.data)},
+            ["PAGE H 2048", PRIME, "LH KROMALT K.TXT >OUT.TXT",
+             dosrun.status("ST.TXT"), "PAGE M MEM.TXT",
+             "PAGE T P1.PG 3 R1.PG"], upper_memory=True)
+    mem = ctx.memory()
+    if not any(seg >= 0xA000 for seg, *_ in mem.blocks):
+        raise Skipped("DOSBox offers no upper memory here")
+    ctx.status("ST.TXT", 0)
+    ctx.output("OUT.TXT", BANNER + b"ab red white\r\n")
+    copies = ctx.resident(mem, 1)
+    if copies:
+        ctx.check(copies[0][0] >= 0xA000, "the copy's MCB is at %04X, not "
+                  "in upper memory" % copies[0][0])
+        ctx.owns_tick(mem, copies[0])
+    ctx.page("R1.PG", page)
+
+
+def short_memory(ctx):
+    # A block that DOSBox will load the file into but that cannot hold the
+    # data group and its stack.
+    ctx.run({"K.TXT": b"ab red white\r\n"},
+            ["PAGE H 470", "KROMALT K.TXT >OUT.TXT", dosrun.status("ST.TXT")])
+    ctx.status("ST.TXT", 254)
+    ctx.output("OUT.TXT", b"Not enough memory")
+
+
+SCENARIOS = dict(
+    usage=usage,
+    echo_redirected=echo_redirected,
+    two_installs=two_installs,
+    registers=registers,
+    load_high=load_high,
+    short_memory=short_memory,
+    **{name: screen_case(name) for name in SCREEN_CASES},
+    **{name: empty_table_case(name) for name in EMPTY_TABLE_CASES})
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--list", action="store_true")
+    parser.add_argument("--com")
+    parser.add_argument("--map")
+    parser.add_argument("--helpers")
+    parser.add_argument("names", nargs="*")
+    args = parser.parse_args()
+    if args.list:
+        print(";".join(SCENARIOS))
+        return 0
+    worst = 0
+    for name in args.names or list(SCENARIOS):
+        ctx = Context(args)
+        try:
+            SCENARIOS[name](ctx)
+        except Skipped as e:
+            print("%s: skipped: %s" % (name, e))
+            if worst == 0:
+                worst = SKIP
+            continue
+        except Failed as e:
+            ctx.errors.append(str(e))
+        r = ctx.result
+        for note in ctx.notes:
+            print(note)
+        if ctx.errors:
+            print("%s: FAILED" % name)
+            for e in ctx.errors:
+                print("  " + e)
+            if r is not None:
+                print("  run folder kept: %s" % r.root)
+                print("  DOSBox log (end):\n" + r.log[-1500:])
+            worst = 1
+        else:
+            print("%s: passed (%.1f s)" % (name, r.seconds if r else 0))
+            if r is not None:
+                r.remove()
+    return worst
+
+
+if __name__ == "__main__":
+    sys.exit(main())

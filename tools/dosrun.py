@@ -1,0 +1,233 @@
+"""Runs DOS commands in a headless DOSBox and hands back the files they left.
+
+Shared by the DOSBox scenarios (tests/dos/scenarios.py) and the demo
+(tools/demo.py). Python 3 standard library only.
+
+Each run gets a fresh folder that becomes drive C:, a configuration that
+makes DOSBox repeatable (fixed cycles, 386, no sound, no display), and a
+RUN.BAT holding the commands. DOSBox's shell has no %ERRORLEVEL%, so a
+command's exact status is caught by a CALLed ladder of IF ERRORLEVEL tests.
+"""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+CELLS = 2000               # 80 x 25, a character and an attribute byte each
+CAPTURE_BYTES = 4096       # the page and what follows it, up to the next page
+COLUMNS = 80
+ROWS = 25
+
+DONE_FILE = "DONE.TXT"
+
+# STATUS.BAT <file>: writes the current ERRORLEVEL, 0 to 255, to <file>.
+# The shell applies a redirection to a whole line, IF or not, so the ladder
+# only sets a variable and one line at the end writes it.
+_STATUS_BAT = "@echo off\r\n" + "".join(
+    "IF ERRORLEVEL %d SET KST=%d\r\n" % (n, n) for n in range(256)) + \
+    "ECHO %KST%>%1\r\nSET KST=\r\n"
+
+
+def find_dosbox():
+    return os.environ.get("DOSBOX") or shutil.which("dosbox")
+
+
+def dosbox_conf(upper_memory=False, capture_dir="."):
+    """The configuration text. upper_memory gives UMBs at D000h for LH."""
+    return (
+        "[sdl]\nfullscreen=false\noutput=surface\nautolock=false\n"
+        "[dosbox]\nmachine=svga_s3\nmemsize=16\ncaptures=%s\n"
+        "[render]\nframeskip=0\naspect=false\n"
+        "[cpu]\ncore=normal\ncputype=386\ncycles=fixed 10000\n"
+        "[mixer]\nnosound=true\n"
+        "[midi]\nmpu401=none\nmididevice=none\n"
+        "[sblaster]\nsbtype=none\n"
+        "[gus]\ngus=false\n"
+        "[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n"
+        "[joystick]\njoysticktype=none\n"
+        "[serial]\nserial1=disabled\nserial2=disabled\n"
+        "serial3=disabled\nserial4=disabled\n"
+        "[parallel]\nparallel1=disabled\n"
+        "[dos]\nxms=%s\nems=false\numb=%s\n"
+        "[autoexec]\n"
+        % (capture_dir, "true" if upper_memory else "false",
+           "true" if upper_memory else "false"))
+
+
+def status(name):
+    """A batch line that records the ERRORLEVEL left by the line before."""
+    return "CALL STATUS.BAT %s" % name
+
+
+class Result:
+    def __init__(self, root, folder, timed_out, finished, seconds, log):
+        self.root = root              # configuration, log, HOME
+        self.folder = folder          # drive C:
+        self.timed_out = timed_out
+        self.finished = finished      # RUN.BAT reached its last line
+        self.seconds = seconds
+        self.log = log
+
+    def remove(self):
+        """Deletes the run's folder: drive C:, configuration and log."""
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def path(self, name):
+        """The host path of a DOS file ("/" between folders), whatever case
+        DOSBox gave it."""
+        here = self.folder
+        for part in name.upper().split("/"):
+            found = [e for e in os.listdir(here) if e.upper() == part]
+            if not found:
+                return None
+            here = os.path.join(here, found[0])
+        return here
+
+    def read(self, name):
+        p = self.path(name)
+        if p is None:
+            return None
+        with open(p, "rb") as f:
+            return f.read()
+
+    def status(self, name):
+        """The ERRORLEVEL recorded by status(name), or None."""
+        data = self.read(name)
+        if data is None:
+            return None
+        text = data.decode("ascii", "replace").strip()
+        return int(text) if text.isdigit() else None
+
+
+def run(files, commands, timeout=60, upper_memory=False):
+    """Runs the batch lines `commands` on a drive C: holding `files`.
+
+    files: {DOS name, "/" between folders: bytes, or a host path to copy}.
+    Returns a Result whose folder holds everything the run left; the caller
+    deletes it with remove() once done with it.
+    """
+    dosbox = find_dosbox()
+    if not dosbox:
+        raise RuntimeError("dosbox not found (install the dosbox package)")
+    folder = tempfile.mkdtemp(prefix="kromalt-dos-")
+    drive = os.path.join(folder, "c")
+    home = os.path.join(folder, "home")
+    os.mkdir(drive)
+    os.mkdir(home)
+    for name, content in files.items():
+        # "BIN/PAGE.COM" lands in C:\BIN
+        target = os.path.join(drive, *name.upper().split("/"))
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        if isinstance(content, (bytes, bytearray)):
+            with open(target, "wb") as f:
+                f.write(content)
+        else:
+            shutil.copyfile(content, target)
+    with open(os.path.join(drive, "STATUS.BAT"), "w", newline="") as f:
+        f.write(_STATUS_BAT)
+    lines = ["@echo off"] + list(commands) + ["ECHO done>%s" % DONE_FILE]
+    with open(os.path.join(drive, "RUN.BAT"), "w", newline="") as f:
+        f.write("\r\n".join(lines) + "\r\n")
+    conf = os.path.join(folder, "dosbox.conf")
+    with open(conf, "w") as f:
+        f.write(dosbox_conf(upper_memory, folder))
+
+    # Without a writable HOME, DOSBox may draw on the terminal instead.
+    env = dict(os.environ, HOME=home, SDL_VIDEODRIVER="dummy",
+               SDL_AUDIODRIVER="dummy")
+    argv = [dosbox, "-conf", conf, "-c", "mount c %s" % drive, "-c", "c:",
+            "-c", "CALL RUN.BAT", "-c", "exit"]
+    log_path = os.path.join(folder, "dosbox.log")
+    started = time.monotonic()
+    timed_out = False
+    with open(log_path, "wb") as log:
+        proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=log,
+                                stderr=subprocess.STDOUT, env=env,
+                                cwd=folder)
+        try:
+            proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            timed_out = True
+        finally:
+            if proc.poll() is None:
+                proc.kill()       # this DOSBox alone, by its pid
+                proc.wait()
+    seconds = time.monotonic() - started
+    with open(log_path, "rb") as f:
+        log_text = f.read().decode("utf-8", "replace")
+    result = Result(folder, drive, timed_out, False, seconds, log_text)
+    result.finished = result.read(DONE_FILE) is not None
+    return result
+
+
+# ------------------------------------------------------------------ pages
+
+def blank_page(char=b" ", attr_of=lambda cell: 0x07):
+    page = bytearray(CAPTURE_BYTES)
+    for cell in range(CAPTURE_BYTES // 2):
+        page[2 * cell] = char[0]
+        page[2 * cell + 1] = attr_of(cell) & 0xFF
+    return page
+
+
+def put_text(page, cell, text):
+    """Writes the character bytes of `text` from `cell` on, attributes kept."""
+    if isinstance(text, str):
+        text = text.encode("latin-1")
+    for i, b in enumerate(text):
+        page[2 * (cell + i)] = b
+
+
+def paint(page, cell, count, attr):
+    for i in range(count):
+        page[2 * (cell + i) + 1] = attr
+
+
+# ------------------------------------------------------------------ memory
+
+class MemoryMap:
+    """What PAGE M wrote: the INT 1Ch vector and the MCB chain."""
+
+    def __init__(self, text):
+        self.vector = None
+        self.blocks = []          # (segment, type, owner, size, name)
+        for line in text.splitlines():
+            parts = line.split()
+            if not parts:
+                continue
+            if parts[0] == "V":
+                seg, off = parts[1].split(":")
+                self.vector = (int(seg, 16), int(off, 16))
+            elif parts[0] == "M" and len(parts) >= 5:
+                name = parts[5] if len(parts) > 5 else ""
+                self.blocks.append((int(parts[1], 16), parts[2],
+                                    int(parts[3], 16), int(parts[4], 16),
+                                    name))
+
+    def copies(self, name="KROMALT"):
+        """The program blocks of resident copies: (MCB segment, size)."""
+        return [(seg, size) for seg, _, owner, size, n in self.blocks
+                if n.upper() == name and owner == seg + 1]
+
+    def vector_block(self):
+        """The MCB segment of the program block INT 1Ch points into."""
+        if self.vector is None:
+            return None
+        linear = self.vector[0] * 16 + self.vector[1]
+        for seg, _, owner, size, _ in self.blocks:
+            if (seg + 1) * 16 <= linear < (seg + 1 + size) * 16:
+                return seg
+        return None
+
+
+def map_symbol(map_path, name):
+    """The value of a symbol in an ld map file ("0x... name = ..."), or None."""
+    with open(map_path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) >= 2 and parts[1] == name and \
+                    parts[0].startswith("0x"):
+                return int(parts[0], 16)
+    return None
