@@ -91,7 +91,7 @@ def depth(root, usage, calls):
 
 def main(argv):
     if len(argv) < 3:
-        sys.exit(__doc__.strip().splitlines()[2].strip())
+        sys.exit("usage: check-stack.py KROMALT.COM OBJECT...")
     com, objects = argv[1], argv[2:]
     try:
         usage, calls = read_graph(objects)
