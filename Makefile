@@ -1,7 +1,7 @@
 # The user's commands. Each installs the Debian packages it needs first.
 BUILD := build
-BUILD_PACKAGES := g++ cmake make binutils pkg-config libgtest-dev libunicorn-dev
-RUN_PACKAGES := dosbox python3
+BUILD_PACKAGES := g++ cmake make binutils pkg-config python3 libgtest-dev libunicorn-dev
+RUN_PACKAGES := dosbox
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
