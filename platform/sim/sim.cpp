@@ -241,7 +241,7 @@ sim_result sim_run(const sim_config &cfg)
     memory_top_field = (uint16_t)(cfg.psp + cfg.block_paragraphs);
     std::memset(sim_psp_bytes, 0, sizeof sim_psp_bytes);
     size_t length = cfg.command_tail.size() > 127 ? 127 : cfg.command_tail.size();
-    sim_psp_bytes[0x80] = (uint8_t)(cfg.tail_length >= 0 ? cfg.tail_length : (int)length);
+    sim_psp_bytes[0x80] = (uint8_t)length;
     std::memcpy(sim_psp_bytes + 0x81, cfg.command_tail.data(), length);
     if (length < 127)
         sim_psp_bytes[0x81 + length] = '\r';

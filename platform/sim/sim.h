@@ -16,7 +16,6 @@ struct sim_file {
 
 struct sim_config {
     std::string command_tail;           // as DOS stores it, without the CR
-    int tail_length = -1;               // the length byte; -1: the tail's own length
     std::map<std::string, sim_file> files;
     std::string host_directory;         // files not in the table are looked up here
     bool stdout_is_console = true;

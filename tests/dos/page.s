@@ -64,11 +64,7 @@ mode_load:
 mode_save:
         call    next_word
         jc      bad_usage
-        mov     %di, %bx
-        call    get_page
-        mov     %bx, %di
-        mov     $4096, %cx
-        call    write_file
+        call    save_page
         jc      io_error
         jmp     done
 
@@ -92,10 +88,8 @@ mode_test:
         call    put_page
         mov     %bp, %ax
         call    wait_ticks
-        call    get_page
         mov     %bx, %di
-        mov     $4096, %cx
-        call    write_file
+        call    save_page
         jc      io_error
         jmp     done
 
@@ -313,6 +307,14 @@ write_file_from:
         popf
 1:      pop     %bx
         ret
+
+# The page and what follows it -> new file named at DI; CF on failure.
+save_page:
+        mov     %di, %bx
+        call    get_page
+        mov     %bx, %di
+        mov     $4096, %cx
+        jmp     write_file
 
 put_page:
         push    %es
