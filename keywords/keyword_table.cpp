@@ -1,5 +1,4 @@
 #include "keywords/keyword_table.h"
 
-keyword_table_t keyword_table;
-uint8_t keyword_count;
+keyword_names_t keyword_names;
 file_stream *keyword_stream;

@@ -1,28 +1,23 @@
-// The keywords to highlight, filled once at start-up and read on every tick.
+// The keyword file's contents as start-up sees them. The part the pass
+// reads lives in resident/; the colour names are needed only until
+// resolve_colors has turned them into attributes.
 #pragma once
 
 #include <stdint.h>
 #include "platform/file_stream.h"
+#include "resident/resident.h"
 
 enum : uint8_t {
-    // 48 resident bytes an entry; with one keyword a tick, 32 keywords
-    // bring each back every 1.8 seconds.
-    keyword_capacity = 32,
-    keyword_text_size = 22,   // 21 characters and the NUL
     color_name_size = 12,     // 11 characters and the NUL
 };
 
-// Parallel arrays: entry i is element i of each.
-struct keyword_table_t {
-    char keyword_text[keyword_capacity][keyword_text_size];
+// Entry i belongs to entry i of keyword_table.
+struct keyword_names_t {
     char fore_name[keyword_capacity][color_name_size];
     char back_name[keyword_capacity][color_name_size];
-    uint8_t fore_attr[keyword_capacity];
-    uint8_t back_attr[keyword_capacity];
 };
 
-extern keyword_table_t keyword_table;
-extern uint8_t keyword_count;
+extern keyword_names_t keyword_names;
 
 // The keyword file, left open by the loader; null when the open failed.
 extern file_stream *keyword_stream;

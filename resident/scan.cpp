@@ -1,6 +1,5 @@
 #include "resident/scan.h"
-#include "keywords/keyword_table.h"
-#include "startup/startup.h"
+#include "resident/resident.h"
 #include "platform/strings.h"
 #include "text_page.h"
 

@@ -4,8 +4,6 @@
 #include "platform/file_stream.h"
 #include "platform/text_out.h"
 
-far_ptr screen_end;
-
 static char *argument_vector[max_words + 1];
 
 static const char banner_text[] =

@@ -1,9 +1,6 @@
 #include "startup/startup.h"
 #include "platform/text_out.h"
 
-far_ptr old_tick_vector;
-uint16_t resident_paragraphs;
-
 // The image ends with the stack, so everything above it goes back to DOS.
 static uint16_t shrink_to_image()
 {

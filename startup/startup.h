@@ -3,10 +3,7 @@
 
 #include <stdint.h>
 #include "platform/platform.h"
-
-extern far_ptr screen_end;          // last byte of the scanned page, or null
-extern far_ptr old_tick_vector;
-extern uint16_t resident_paragraphs;
+#include "resident/resident.h"
 
 // Whether the block DOS gave the program reaches the end of its stack.
 // The DOS entry makes the same test in assembly, before the stack exists.

@@ -77,6 +77,7 @@ bool find_file(const std::string &path, sim_file *found)
 void clear_program_statics()
 {
     std::memset(&keyword_table, 0, sizeof keyword_table);
+    std::memset(&keyword_names, 0, sizeof keyword_names);
     keyword_count = 0;
     keyword_stream = nullptr;
     screen_end = far_ptr{};

@@ -50,5 +50,5 @@ TEST(Colors, ResolvedIntoTheTableUnmatchedStayZero)
         EXPECT_EQ(keyword_table.fore_attr[i], fore[i]) << i;
         EXPECT_EQ(keyword_table.back_attr[i], back[i]) << i;
     }
-    EXPECT_STREQ(keyword_table.fore_name[0], "+YELLOW");
+    EXPECT_STREQ(keyword_names.fore_name[0], "+YELLOW");
 }

@@ -61,7 +61,7 @@ const loader_case loader_cases[] = {
 
 std::vector<std::string> entry(int i)
 {
-    return {keyword_table.keyword_text[i], keyword_table.fore_name[i], keyword_table.back_name[i]};
+    return {keyword_table.keyword_text[i], keyword_names.fore_name[i], keyword_names.back_name[i]};
 }
 
 } // namespace
@@ -155,8 +155,8 @@ TEST(Loader, ReadsTheExampleFileFromTheHost)
     EXPECT_EQ(r.output.find("incomplete"), std::string::npos);
     for (int i = 0; i < keyword_count; ++i) {
         uint8_t value;
-        EXPECT_TRUE(lookup_color(keyword_table.fore_name[i], &value)) << keyword_table.fore_name[i];
-        EXPECT_TRUE(lookup_color(keyword_table.back_name[i], &value)) << keyword_table.back_name[i];
+        EXPECT_TRUE(lookup_color(keyword_names.fore_name[i], &value)) << keyword_names.fore_name[i];
+        EXPECT_TRUE(lookup_color(keyword_names.back_name[i], &value)) << keyword_names.back_name[i];
     }
 }
 
@@ -175,8 +175,8 @@ TEST(Loader, RandomFilesNeverOverrunTheTable)
         ASSERT_LE(keyword_count, keyword_capacity);
         for (int i = 0; i < keyword_capacity; ++i) {
             ASSERT_LT(std::strlen(keyword_table.keyword_text[i]), (size_t)keyword_text_size);
-            ASSERT_LT(std::strlen(keyword_table.fore_name[i]), (size_t)color_name_size);
-            ASSERT_LT(std::strlen(keyword_table.back_name[i]), (size_t)color_name_size);
+            ASSERT_LT(std::strlen(keyword_names.fore_name[i]), (size_t)color_name_size);
+            ASSERT_LT(std::strlen(keyword_names.back_name[i]), (size_t)color_name_size);
         }
     }
 }

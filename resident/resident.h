@@ -1,0 +1,28 @@
+// What stays in memory after the program goes resident: the table the
+// pass reads and the few values the interrupt entry needs.
+#pragma once
+
+#include <stdint.h>
+#include "platform/platform.h"
+
+enum : uint8_t {
+    // 24 resident bytes an entry; with one keyword a tick, 32 keywords
+    // bring each back every 1.8 seconds.
+    keyword_capacity = 32,
+    keyword_text_size = 22,   // 21 characters and the NUL
+};
+
+// Parallel arrays: entry i is element i of each. Written only before the
+// vector is set, read by every pass.
+struct keyword_table_t {
+    char keyword_text[keyword_capacity][keyword_text_size];
+    uint8_t fore_attr[keyword_capacity];
+    uint8_t back_attr[keyword_capacity];
+};
+
+extern keyword_table_t keyword_table;
+extern uint8_t keyword_count;
+
+extern far_ptr screen_end;          // last byte of the scanned page, or null
+extern far_ptr old_tick_vector;     // where every tick is passed on
+extern uint16_t resident_paragraphs;
