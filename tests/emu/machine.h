@@ -1,0 +1,282 @@
+// The emulated PC the real KROMALT.COM runs on (unicorn): memory, a fake
+// DOS at INT 21h, interrupts delivered by hand as the CPU would (FLAGS,
+// CS, IP pushed, IF and TF cleared, CS:IP from the vector), and hooks
+// that record what the program wrote and where it ran.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unicorn/unicorn.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace emu {
+
+enum : uint32_t {
+    flag_cf = 0x001, flag_tf = 0x100, flag_if = 0x200, flag_df = 0x400,
+};
+enum : uint16_t {
+    load_segment = 0x1000,
+    old_vector_segment = 0x0050,   // an IRET: the previous owner of INT 1Ch
+    foreground_segment = 0x3000,   // where an interrupted program resumes
+    foreign_stack_segment = 0x4000,
+    foreign_sp = 0x0100,
+};
+
+inline uint32_t linear(uint16_t seg, uint16_t off) { return seg * 16u + off; }
+
+// Symbols of the link map, such as tick_entry and stack_bottom.
+inline std::map<std::string, uint32_t> read_map()
+{
+    std::map<std::string, uint32_t> symbols;
+    std::ifstream map(KROMALT_MAP);
+    std::regex line(R"(^\s+0x([0-9a-f]+)\s+([A-Za-z_]\w*)(\s+=.*)?$)");
+    std::string text;
+    std::smatch m;
+    while (std::getline(map, text))
+        if (std::regex_match(text, m, line))
+            symbols[m[2]] = (uint32_t)std::stoul(m[1], nullptr, 16);
+    return symbols;
+}
+
+struct Registers {
+    uint32_t eax, ebx, ecx, edx, esi, edi, ebp, esp, eflags;
+    uint32_t cs, ss, ds, es, fs, gs, eip;   // EIP: the offset in CS
+    bool operator==(const Registers &) const = default;
+};
+
+inline const std::pair<int, uint32_t Registers::*> register_ids[] = {
+    {UC_X86_REG_EAX, &Registers::eax}, {UC_X86_REG_EBX, &Registers::ebx},
+    {UC_X86_REG_ECX, &Registers::ecx}, {UC_X86_REG_EDX, &Registers::edx},
+    {UC_X86_REG_ESI, &Registers::esi}, {UC_X86_REG_EDI, &Registers::edi},
+    {UC_X86_REG_EBP, &Registers::ebp}, {UC_X86_REG_ESP, &Registers::esp},
+    {UC_X86_REG_EFLAGS, &Registers::eflags}, {UC_X86_REG_CS, &Registers::cs},
+    {UC_X86_REG_SS, &Registers::ss}, {UC_X86_REG_DS, &Registers::ds},
+    {UC_X86_REG_ES, &Registers::es}, {UC_X86_REG_FS, &Registers::fs},
+    {UC_X86_REG_GS, &Registers::gs}, {UC_X86_REG_EIP, &Registers::eip},
+};
+
+enum class Cpu { i8086, i286, i386 };
+
+struct Machine {
+    uc_engine *uc = nullptr;
+    std::map<std::string, uint32_t> sym = read_map();
+    std::string output;           // all that reached standard output
+    std::vector<uint8_t> calls;   // INT 21h functions, in order
+    int exit_status = -1;         // 4Ch's AL, or -1
+    int kept_paragraphs = -1;     // 31h's DX, or -1
+    int resized_to = -1;          // 4Ah's BX
+    bool stop_after_set_vector = false;
+    Cpu cpu = Cpu::i386;
+    bool patch_flags_next = false;
+    bool non_8086_opcode_seen = false;
+    uint32_t lowest_foreign_write = 0xFFFFFFFF;
+    std::vector<uint32_t> stray_writes;   // outside what the program may write
+    bool check_writes = false;
+    uint32_t block_end;                 // linear, from the PSP's memory top
+    uint32_t first_write_beyond_block = 0;
+    std::vector<Registers> at_body, at_old_vector;
+    uc_hook hooks[3];
+
+    explicit Machine(const std::string &tail, uint16_t memory_top = 0x9FFF)
+        : block_end(linear(memory_top, 0))
+    {
+        EXPECT_EQ(uc_open(UC_ARCH_X86, UC_MODE_16, &uc), UC_ERR_OK);
+        uc_mem_map(uc, 0, 0x100000, UC_PROT_ALL);
+        std::ifstream com(KROMALT_COM, std::ios::binary);
+        std::vector<char> image((std::istreambuf_iterator<char>(com)), {});
+        EXPECT_FALSE(image.empty());
+        uc_mem_write(uc, linear(load_segment, 0x100), image.data(), image.size());
+        // Junk where DOS leaves static storage and the stack uncleared.
+        std::vector<uint8_t> junk(0x10000 - 0x100 - image.size(), 0xCC);
+        uc_mem_write(uc, linear(load_segment, 0x100) + image.size(), junk.data(), junk.size());
+
+        uint8_t psp[256] = {0xCD, 0x20};
+        psp[2] = (uint8_t)memory_top;
+        psp[3] = (uint8_t)(memory_top >> 8);
+        psp[0x80] = (uint8_t)tail.size();
+        tail.copy((char *)psp + 0x81, tail.size());
+        psp[0x81 + tail.size()] = '\r';
+        uc_mem_write(uc, linear(load_segment, 0), psp, sizeof psp);
+
+        uint8_t iret = 0xCF;
+        uc_mem_write(uc, linear(old_vector_segment, 0), &iret, 1);
+        write16(0x1C * 4, 0);
+        write16(0x1C * 4 + 2, old_vector_segment);
+
+        // As DOS starts a .COM: all segments the PSP, SP at the block's top.
+        for (int id : {UC_X86_REG_CS, UC_X86_REG_SS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_FS, UC_X86_REG_GS})
+            set(id, load_segment);
+        uint32_t block = (uint32_t)(memory_top - load_segment) * 16u;
+        set(UC_X86_REG_ESP, block >= 0x10000 ? 0xFFFE : block - 2);
+        set(UC_X86_REG_EFLAGS, 0x0202);
+        set(UC_X86_REG_EIP, 0x100);
+
+        uc_hook_add(uc, &hooks[0], UC_HOOK_INTR, (void *)on_interrupt, this, 1, 0);
+        uc_hook_add(uc, &hooks[1], UC_HOOK_CODE, (void *)on_code, this, 1, 0);
+        uc_hook_add(uc, &hooks[2], UC_HOOK_MEM_WRITE, (void *)on_write, this, 1, 0);
+    }
+    ~Machine() { uc_close(uc); }
+
+    uint32_t get(int id) { uint32_t v = 0; uc_reg_read(uc, id, &v); return v; }
+    void set(int id, uint32_t v) { uc_reg_write(uc, id, &v); }
+    uint16_t read16(uint32_t at) { uint16_t v = 0; uc_mem_read(uc, at, &v, 2); return v; }
+    void write16(uint32_t at, uint16_t v) { uc_mem_write(uc, at, &v, 2); }
+    uint32_t image(const char *name) { return linear(load_segment, (uint16_t)sym.at(name)); }
+
+    Registers registers()
+    {
+        Registers r;
+        for (auto [id, field] : register_ids)
+            r.*field = get(id);
+        r.eip &= 0xFFFF;
+        return r;
+    }
+    void load(const Registers &r)
+    {
+        for (auto [id, field] : register_ids)
+            set(id, r.*field);
+    }
+
+    // Runs from CS:IP until `until` (a linear address) is about to run, or
+    // the program stops at 31h, 4Ch or a stop request.
+    void run(uint32_t until = 0xFFFFFFFF)
+    {
+        uint32_t at = linear((uint16_t)get(UC_X86_REG_CS), (uint16_t)get(UC_X86_REG_EIP));
+        ASSERT_EQ(uc_emu_start(uc, at, until, 0, 50'000'000), UC_ERR_OK);
+    }
+
+    // What the CPU does for a maskable interrupt. Only legal with IF set.
+    void interrupt(uint8_t vector)
+    {
+        uint32_t flags = get(UC_X86_REG_EFLAGS);
+        ASSERT_TRUE(flags & flag_if) << "an interrupt arrives only with IF set";
+        uint16_t ss = (uint16_t)get(UC_X86_REG_SS);
+        uint16_t sp = (uint16_t)get(UC_X86_REG_ESP);
+        const uint16_t frame[] = {(uint16_t)get(UC_X86_REG_EIP), (uint16_t)get(UC_X86_REG_CS), (uint16_t)flags};
+        for (int i = 0; i < 3; ++i)
+            write16(linear(ss, (uint16_t)(sp - 6 + 2 * i)), frame[i]);
+        if (ss == foreign_stack_segment)
+            lowest_foreign_write = std::min(lowest_foreign_write, linear(ss, (uint16_t)(sp - 6)));
+        set(UC_X86_REG_ESP, (get(UC_X86_REG_ESP) & 0xFFFF0000u) | (uint16_t)(sp - 6));
+        set(UC_X86_REG_EFLAGS, flags & ~(flag_if | flag_tf));
+        set(UC_X86_REG_CS, read16(vector * 4 + 2));
+        set(UC_X86_REG_EIP, read16(vector * 4));
+    }
+
+    static void on_interrupt(uc_engine *, uint32_t n, Machine *m) { m->dos(n); }
+
+    void dos(uint32_t n)
+    {
+        if (n != 0x21) {
+            ADD_FAILURE() << "unexpected INT " << n;
+            uc_emu_stop(uc);
+            return;
+        }
+        uint32_t ax = get(UC_X86_REG_EAX) & 0xFFFF, bx = get(UC_X86_REG_EBX) & 0xFFFF;
+        uint32_t cx = get(UC_X86_REG_ECX) & 0xFFFF, dx = get(UC_X86_REG_EDX) & 0xFFFF;
+        uint16_t ds = (uint16_t)get(UC_X86_REG_DS);
+        uint32_t flags = get(UC_X86_REG_EFLAGS) & ~flag_cf;
+        uint8_t ah = (uint8_t)(ax >> 8), al = (uint8_t)ax;
+        calls.push_back(ah);
+        switch (ah) {
+        case 0x02: output += (char)dx; break;
+        case 0x09:
+            for (uint16_t at = (uint16_t)dx;; ++at) {
+                char c = 0;
+                uc_mem_read(uc, linear(ds, at), &c, 1);
+                if (c == '$')
+                    break;
+                output += c;
+            }
+            break;
+        case 0x40: {
+            std::string data(cx, '\0');
+            uc_mem_read(uc, linear(ds, (uint16_t)dx), data.data(), cx);
+            output += data;
+            set(UC_X86_REG_EAX, cx);
+            break;
+        }
+        case 0x44: set(UC_X86_REG_EDX, bx == 1 ? 0x80D3 : 0); break;   // the console
+        case 0x3D: set(UC_X86_REG_EAX, 2); flags |= flag_cf; break;   // no such file
+        case 0x3F: set(UC_X86_REG_EAX, 0); break;
+        case 0x35:
+            set(UC_X86_REG_EBX, read16(al * 4));
+            set(UC_X86_REG_ES, read16(al * 4 + 2));
+            break;
+        case 0x25:
+            write16(al * 4, (uint16_t)dx);
+            write16(al * 4 + 2, ds);
+            if (stop_after_set_vector)
+                uc_emu_stop(uc);
+            break;
+        case 0x4A:
+            EXPECT_EQ(get(UC_X86_REG_ES), load_segment);
+            resized_to = (int)bx;
+            break;
+        case 0x31: kept_paragraphs = (int)dx; uc_emu_stop(uc); break;
+        case 0x4C: exit_status = al; uc_emu_stop(uc); break;
+        default: break;
+        }
+        set(UC_X86_REG_EFLAGS, flags);
+    }
+
+    static void on_code(uc_engine *, uint64_t address, uint32_t, Machine *m) { m->code((uint32_t)address); }
+
+    void code(uint32_t address)
+    {
+        // A CPU below the 386 reads FLAGS bits 12-15 back as all ones
+        // (8086) or, in real mode, as all zeros (286), whatever was written.
+        if (patch_flags_next) {
+            uint32_t top = linear((uint16_t)get(UC_X86_REG_SS), (uint16_t)get(UC_X86_REG_ESP));
+            uint16_t f = read16(top);
+            write16(top, cpu == Cpu::i8086 ? (uint16_t)(f | 0xF000) : (uint16_t)(f & 0x0FFF));
+            patch_flags_next = false;
+        }
+        uint8_t op = 0;
+        uc_mem_read(uc, address, &op, 1);
+        if (cpu != Cpu::i386) {
+            patch_flags_next = op == 0x9C;   // pushf
+            // Prefixes and opcodes that an 8086 lacks.
+            if (op == 0x0F || (op >= 0x60 && op <= 0x6F) || op == 0xC0 || op == 0xC1 || op == 0xC8 || op == 0xC9)
+                non_8086_opcode_seen = true;
+        }
+        // Inside a code hook unicorn reports EIP as a linear address.
+        auto here = [&] {
+            Registers r = registers();
+            r.eip = address - r.cs * 16u;
+            return r;
+        };
+        if (address == image("tick_handler_body"))
+            at_body.push_back(here());
+        if (address == linear(old_vector_segment, 0))
+            at_old_vector.push_back(here());
+    }
+
+    static void on_write(uc_engine *, uc_mem_type, uint64_t address, int size, int64_t, Machine *m)
+    {
+        m->written((uint32_t)address, size);
+    }
+
+    void written(uint32_t address, int size)
+    {
+        uint32_t foreign = linear(foreign_stack_segment, 0);
+        if (address >= foreign && address < foreign + 0x10000)
+            lowest_foreign_write = std::min(lowest_foreign_write, address);
+        if (address + size > block_end && address < linear(load_segment, 0) + 0x10000 &&
+            first_write_beyond_block == 0)
+            first_write_beyond_block = address;
+        if (!check_writes)
+            return;
+        bool own = address >= image("bss_start") && address + size <= image("stack_top");
+        bool interrupted_stack = address >= foreign + foreign_sp - 12 && address + size <= foreign + foreign_sp;
+        bool text_page = address >= 0xB8000 && address < 0xB8000 + 4000;
+        if (!own && !interrupted_stack && !text_page)
+            stray_writes.push_back(address);
+    }
+};
+
+}  // namespace emu
