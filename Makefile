@@ -2,10 +2,11 @@
 BUILD := build
 BUILD_PACKAGES := g++ cmake make binutils pkg-config python3 libgtest-dev libunicorn-dev
 RUN_PACKAGES := dosbox
+DIST_PACKAGES := zip mtools
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build check demo run clean
+.PHONY: all build check demo run clean dist
 
 all: build
 
@@ -15,7 +16,7 @@ build:
 	@cmake --build $(BUILD) -j $(JOBS)
 
 check: build
-	@tools/need-packages $(RUN_PACKAGES)
+	@tools/need-packages $(RUN_PACKAGES) $(DIST_PACKAGES)
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
 
 demo: build
@@ -25,6 +26,10 @@ demo: build
 run: build
 	@tools/need-packages dosbox
 	@tools/run-dosbox $(BUILD)/KROMALT.COM examples/KEYWORDS.TXT
+
+dist: build
+	@tools/need-packages $(DIST_PACKAGES)
+	@cmake --build $(BUILD) --target dist
 
 clean:
 	rm -rf $(BUILD)

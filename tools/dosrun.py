@@ -101,10 +101,12 @@ class Result:
         return int(text) if text.isdigit() else None
 
 
-def run(files, commands, timeout=60, upper_memory=False):
+def run(files, commands, timeout=60, upper_memory=False, floppy=None):
     """Runs the batch lines `commands` on a drive C: holding `files`.
 
     files: {DOS name, "/" between folders: bytes, or a host path to copy}.
+    floppy: a host path to a floppy image, mounted as drive A: (a copy of
+    it, so that nothing the run does changes the original).
     Returns a Result whose folder holds everything the run left; the caller
     deletes it with remove() once done with it.
     """
@@ -137,8 +139,13 @@ def run(files, commands, timeout=60, upper_memory=False):
     # Without a writable HOME, DOSBox may draw on the terminal instead.
     env = dict(os.environ, HOME=home, SDL_VIDEODRIVER="dummy",
                SDL_AUDIODRIVER="dummy")
-    argv = [dosbox, "-conf", conf, "-c", "mount c %s" % drive, "-c", "c:",
-            "-c", "CALL RUN.BAT", "-c", "exit"]
+    argv = [dosbox, "-conf", conf]
+    if floppy:
+        image = os.path.join(folder, "floppy.img")
+        shutil.copyfile(floppy, image)
+        argv += ["-c", "imgmount a %s -t floppy" % image]
+    argv += ["-c", "mount c %s" % drive, "-c", "c:",
+             "-c", "CALL RUN.BAT", "-c", "exit"]
     log_path = os.path.join(folder, "dosbox.log")
     started = time.monotonic()
     timed_out = False

@@ -90,6 +90,7 @@ class Context:
         self.com = args.com
         self.map = args.map
         self.helpers = args.helpers
+        self.dist = args.dist
         self.errors = []
         self.notes = []
         self.result = None
@@ -100,13 +101,14 @@ class Context:
             raise Failed("image_paragraphs not found in %s" % self.map)
         return value
 
-    def run(self, files, commands, upper_memory=False, timeout=30):
+    def run(self, files, commands, upper_memory=False, timeout=30,
+            floppy=None):
         all_files = {"KROMALT.COM": self.com,
                      "PAGE.COM": os.path.join(self.helpers, "PAGE.COM"),
                      "REGS.COM": os.path.join(self.helpers, "REGS.COM")}
         all_files.update(files)
         r = dosrun.run(all_files, commands, timeout=timeout,
-                       upper_memory=upper_memory)
+                       upper_memory=upper_memory, floppy=floppy)
         self.result = r
         if r.timed_out:
             raise Failed("DOSBox did not finish within %d s" % timeout)
@@ -370,6 +372,125 @@ def short_memory(ctx):
     ctx.output("OUT.TXT", b"Not enough memory")
 
 
+# ------------------------------------------------------------ the floppy
+
+def screen_text(page, row):
+    """The character bytes of one row of a captured page."""
+    return bytes(page[2 * (row * dosrun.COLUMNS + c)]
+                 for c in range(dosrun.COLUMNS))
+
+
+def dos_text_problems(name, data, width):
+    """What keeps `data` from showing as typed on an 80-column screen: a
+    byte that is not a printable code page 437 character, a line end that
+    is not CR LF, a line of more than `width` columns."""
+    problems = []
+    if not data.endswith(b"\r\n"):
+        problems.append("%s does not end with CR LF" % name)
+    for n, line in enumerate(data.split(b"\r\n")[:-1], 1):
+        bad = sorted(set(b for b in line if b < 0x20 or b in (0x7F, 0xFF)))
+        if bad:
+            problems.append("%s line %d holds %s" % (
+                name, n, " ".join("%02Xh" % b for b in bad)))
+        if len(line) > width:
+            problems.append("%s line %d is %d columns wide"
+                            % (name, n, len(line)))
+    return problems
+
+
+def floppy(ctx):
+    # The package as a user meets it: the program started from drive A:,
+    # its echo and a painted keyword on the live screen, then the README
+    # typed a screenful at a time.
+    image = os.path.join(ctx.dist or "", "KROMALT.IMG")
+    readme_path = os.path.join(ctx.dist or "", "README.TXT")
+    if not (ctx.dist and os.path.exists(image) and
+            os.path.exists(readme_path)):
+        raise Failed("no KROMALT.IMG and README.TXT in %s: `make dist` "
+                     "makes them" % ctx.dist)
+    with open(readme_path, "rb") as f:
+        readme = f.read()
+    lines = readme.split(b"\r\n")[:-1]
+    shown = dosrun.ROWS - 1            # the cursor's row stays below
+    chunks = [lines[i:i + shown] for i in range(0, len(lines), shown)]
+    files = {"R%02d.TXT" % k: b"".join(x + b"\r\n" for x in chunk)
+             for k, chunk in enumerate(chunks)}
+    commands = ["DIR A: >DIR.TXT", "TYPE A:\\KEYWORDS.TXT >KW.TXT",
+                "CLS", PRIME, "A:\\KROMALT A:\\KEYWORDS.TXT",
+                dosrun.status("ST.TXT"), "PAGE W 20", "PAGE S ECHO.PG",
+                "TYPE A:\\README.TXT >README.TXT",
+                "TYPE A:\\FILE_ID.DIZ >DIZ.TXT"]
+    for k in range(len(chunks)):
+        commands += ["CLS", "TYPE R%02d.TXT" % k, "PAGE S T%02d.PG" % k]
+    commands += ["CLS", "TYPE A:\\README.TXT", "PAGE S TAIL.PG"]
+    ctx.run(files, commands, floppy=image, timeout=60)
+
+    listing = ctx.result.read("DIR.TXT") or b""
+    for name in (b"KROMALT  COM", b"KEYWORDS TXT", b"README   TXT",
+                 b"FILE_ID  DIZ"):
+        ctx.check(name in listing, "%s not on the floppy" % name.decode())
+    ctx.status("ST.TXT", 0)
+
+    # The echo: the banner, then each group of the file on the floppy.
+    words = (ctx.result.read("KW.TXT") or b"").split()
+    echo = [BANNER.rstrip()] + [b" ".join(words[i:i + 3])
+                                for i in range(0, len(words) - 2, 3)]
+    page = ctx.result.read("ECHO.PG")
+    if page is None:
+        raise Failed("ECHO.PG not captured")
+    for row in range(dosrun.ROWS):
+        want = echo[row] if row < len(echo) else b""
+        got = screen_text(page, row).rstrip()
+        ctx.check(got == want, "echo row %d: %r, expected %r"
+                  % (row, got, want))
+    # The example's own group shows itself painted: KROMALT in bright
+    # white on red (4Fh), the rest of its row as DOS wrote it.
+    group = b"KROMALT +white red"
+    if ctx.check(group in echo, "the example no longer holds %r" % group):
+        row = echo.index(group)
+        attrs = [page[2 * (row * dosrun.COLUMNS + c) + 1]
+                 for c in range(dosrun.COLUMNS)]
+        want = [0x4F] * 7 + [0x07] * (dosrun.COLUMNS - 7)
+        ctx.check(attrs == want, "row %d attributes %s, expected 4Fh on "
+                  "KROMALT and 07h after it" % (row, " ".join(
+                      "%02X" % a for a in attrs[:24])))
+    # Each keyword is painted in its own echo row.
+    for row, line in enumerate(echo[1:], 1):
+        cells = len(line.split()[0])
+        attrs = set(page[2 * (row * dosrun.COLUMNS + c) + 1]
+                    for c in range(cells))
+        ctx.check(len(attrs) == 1 and attrs != {0x07}, "keyword of echo "
+                  "row %d not painted: attributes %s" % (row, sorted(attrs)))
+
+    # The README as TYPE gives it, and as it shows a screenful at a time.
+    typed = ctx.result.read("README.TXT")
+    ctx.check(typed == readme, "TYPE A:\\README.TXT differs from "
+              "README.TXT as built")
+    for problem in dos_text_problems("README.TXT", typed or b"", 79):
+        ctx.check(False, problem)
+    diz = ctx.result.read("DIZ.TXT") or b""
+    for problem in dos_text_problems("FILE_ID.DIZ", diz, 45):
+        ctx.check(False, problem)
+    ctx.check(0 < diz.count(b"\r\n") <= 10, "FILE_ID.DIZ has %d lines"
+              % diz.count(b"\r\n"))
+    screens = [("T%02d.PG" % k, chunk) for k, chunk in enumerate(chunks)]
+    screens.append(("TAIL.PG", lines[-shown:]))
+    for name, chunk in screens:
+        page = ctx.result.read(name)
+        if not ctx.check(page is not None, "%s not captured" % name):
+            continue
+        for row in range(dosrun.ROWS):
+            want = chunk[row] if row < len(chunk) else b""
+            got = screen_text(page, row)
+            if not ctx.check(got == want.ljust(dosrun.COLUMNS),
+                             "%s row %d shows %r, expected %r"
+                             % (name, row, got.rstrip(), want)):
+                break                  # the rows below have moved too
+    ctx.notes.append("README.TXT: %d lines, %d screens, widest %d columns"
+                     % (len(lines), len(chunks),
+                        max(len(x) for x in lines)))
+
+
 SCENARIOS = dict(
     usage=usage,
     echo_redirected=echo_redirected,
@@ -377,6 +498,7 @@ SCENARIOS = dict(
     registers=registers,
     load_high=load_high,
     short_memory=short_memory,
+    floppy=floppy,
     **{name: screen_case(name) for name in SCREEN_CASES},
     **{name: empty_table_case(name) for name in EMPTY_TABLE_CASES})
 
@@ -387,6 +509,7 @@ def main():
     parser.add_argument("--com")
     parser.add_argument("--map")
     parser.add_argument("--helpers")
+    parser.add_argument("--dist")
     parser.add_argument("names", nargs="*")
     args = parser.parse_args()
     if args.list:
