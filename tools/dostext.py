@@ -82,7 +82,7 @@ def inline(text):
     spans = []
 
     def keep(m):
-        spans.append(m.group(2).strip() if m.group(2).strip() else m.group(2))
+        spans.append(m.group(2).strip() or m.group(2))
         return "\x00%d\x00" % (len(spans) - 1)
     text = _CODE.sub(keep, text)
 
