@@ -245,6 +245,25 @@ def echo_redirected(ctx):
     resident_size(ctx, ctx.resident(ctx.memory(), 1))
 
 
+def echo_on_the_console(ctx):
+    # Not redirected, the echo goes to the console a character at a time
+    # and must stand on the live screen, where the pass then paints it.
+    ctx.run({"K.TXT": b"ab red white\r\nZz +cyan magenta\r\n"},
+            ["CLS", PRIME, "KROMALT K.TXT", dosrun.status("ST.TXT"),
+             "PAGE W 4", "PAGE S R1.PG"])
+    ctx.status("ST.TXT", 0)
+    want = dosrun.blank_page()[:2 * dosrun.CELLS]
+    lines = [BANNER, b"ab red white\r\n", b"Zz +cyan magenta\r\n"]
+    for row, line in enumerate(lines):
+        dosrun.put_text(want, row * dosrun.COLUMNS, line.rstrip(b"\r\n"))
+    dosrun.paint(want, 1 * dosrun.COLUMNS, 2, 0x74)
+    dosrun.paint(want, 2 * dosrun.COLUMNS, 2, 0x5B)
+    got = ctx.result.read("R1.PG")
+    problems = diff_pages(got and got[:len(want)], want)
+    if not ctx.check(not problems, "R1.PG: the screen differs"):
+        ctx.notes.extend(problems)
+
+
 def resident_size(ctx, copies):
     want = ctx.image_paragraphs()
     for seg, size in copies:
@@ -375,6 +394,7 @@ def short_memory(ctx):
 SCENARIOS = dict(
     usage=usage,
     echo_redirected=echo_redirected,
+    echo_on_the_console=echo_on_the_console,
     two_installs=two_installs,
     registers=registers,
     load_high=load_high,
