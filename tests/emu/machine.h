@@ -152,8 +152,11 @@ struct Machine {
     // the program stops at 31h, 4Ch or a stop request.
     void run(uint32_t until = 0xFFFFFFFF)
     {
+        const uint64_t limit = 50'000'000, start = instructions;
         uint32_t at = linear((uint16_t)get(UC_X86_REG_CS), (uint16_t)get(UC_X86_REG_EIP));
-        ASSERT_EQ(uc_emu_start(uc, at, until, 0, 50'000'000), UC_ERR_OK);
+        ASSERT_EQ(uc_emu_start(uc, at, until, 0, limit), UC_ERR_OK);
+        // unicorn reports a run cut off by the limit as a normal end
+        EXPECT_LT(instructions - start, limit) << "still running after " << limit << " instructions";
     }
 
     // What the CPU does for a maskable interrupt. Only legal with IF set.
