@@ -1,34 +1,47 @@
-# The user's commands. Each installs the Debian packages it needs first.
+# The user's commands. Each installs every Debian package it needs before
+# anything else runs: configuring checks the tools of every test suite, so
+# they must all be there by then, and a missing one fails the build.
 BUILD := build
-BUILD_PACKAGES := g++ cmake make binutils pkg-config python3 libgtest-dev libunicorn-dev
-RUN_PACKAGES := dosbox
-DIST_PACKAGES := zip mtools
+BUILD_PACKAGES := g++ cmake make binutils pkg-config python3 libgtest-dev libunicorn-dev dosbox
+DIST_PACKAGES := $(BUILD_PACKAGES) zip mtools
+CHECK_PACKAGES := $(DIST_PACKAGES)
+DEMO_PACKAGES := $(BUILD_PACKAGES)
+RUN_PACKAGES := $(BUILD_PACKAGES)
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build check demo run clean dist
+# Configures and builds everything in $(BUILD).
+define configure_and_build
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+endef
+
+.PHONY: all build check demo run dist clean
 
 all: build
 
 build:
 	@tools/need-packages $(BUILD_PACKAGES)
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	$(configure_and_build)
 
-check: build
-	@tools/need-packages $(RUN_PACKAGES) $(DIST_PACKAGES)
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+check:
+	@tools/need-packages $(CHECK_PACKAGES)
+	$(configure_and_build)
+	@ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) --timeout 300
 
-demo: build
-	@tools/need-packages $(RUN_PACKAGES)
+demo:
+	@tools/need-packages $(DEMO_PACKAGES)
+	$(configure_and_build)
 	@python3 tools/demo.py $(BUILD)/KROMALT.COM examples/KEYWORDS.TXT
 
-run: build
-	@tools/need-packages dosbox
+run:
+	@tools/need-packages $(RUN_PACKAGES)
+	$(configure_and_build)
 	@tools/run-dosbox $(BUILD)/KROMALT.COM examples/KEYWORDS.TXT
 
-dist: build
+dist:
 	@tools/need-packages $(DIST_PACKAGES)
+	$(configure_and_build)
 	@cmake --build $(BUILD) --target dist
 
 clean:

@@ -5,13 +5,6 @@
 #include "platform/platform.h"
 #include "resident/resident.h"
 
-// Whether the block DOS gave the program reaches the end of its stack.
-// The DOS entry makes the same test in assembly, before the stack exists.
-inline bool block_holds_program(uint16_t psp, uint16_t memory_top, uint16_t needed)
-{
-    return (uint16_t)(memory_top - psp) >= needed;
-}
-
 // Called by the platform's entry once the memory check has passed, static
 // storage is zero and the stack is set up.
 extern "C" [[noreturn]] void program_main();

@@ -118,15 +118,20 @@ def run(files, commands, timeout=60, upper_memory=False, floppy=None):
     home = os.path.join(folder, "home")
     os.mkdir(drive)
     os.mkdir(home)
-    for name, content in files.items():
-        # "BIN/PAGE.COM" lands in C:\BIN
-        target = os.path.join(drive, *name.upper().split("/"))
-        os.makedirs(os.path.dirname(target), exist_ok=True)
-        if isinstance(content, (bytes, bytearray)):
-            with open(target, "wb") as f:
-                f.write(content)
-        else:
-            shutil.copyfile(content, target)
+    try:
+        for name, content in files.items():
+            # "BIN/PAGE.COM" lands in C:\BIN
+            target = os.path.join(drive, *name.upper().split("/"))
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            if isinstance(content, (bytes, bytearray)):
+                with open(target, "wb") as f:
+                    f.write(content)
+            else:
+                shutil.copyfile(content, target)
+    except Exception:
+        # No run took place, so there is nothing in the folder to look at.
+        shutil.rmtree(folder, ignore_errors=True)
+        raise
     with open(os.path.join(drive, "STATUS.BAT"), "w", newline="") as f:
         f.write(_STATUS_BAT)
     lines = ["@echo off"] + list(commands) + ["ECHO done>%s" % DONE_FILE]

@@ -73,6 +73,13 @@ bool find_file(const std::string &path, sim_file *found)
     return true;
 }
 
+// The test bed's stand-in for the DOS entry's check, which is assembly and
+// runs before the stack exists: does the block reach the end of the stack?
+bool block_holds_program(uint16_t psp, uint16_t memory_top, uint16_t needed)
+{
+    return (uint16_t)(memory_top - psp) >= needed;
+}
+
 // Everything the program keeps in static storage starts at zero.
 void clear_program_statics()
 {

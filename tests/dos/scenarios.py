@@ -6,19 +6,20 @@
 
 Each scenario is one bounded DOSBox run. Pages are compared whole: the
 expected page is the page written, with exactly the expected attribute
-bytes changed. The run's folder is kept and named when a scenario fails.
+bytes changed. A scenario passes or fails, never skips: every check it
+makes must be made. The run's folder is kept and named when a scenario
+fails, and removed when it passes.
 """
 
 import argparse
 import os
 import sys
+import traceback
 
 sys.dont_write_bytecode = True   # no __pycache__ in the work tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                 "..", "..", "tools"))
 import dosrun  # noqa: E402
-
-SKIP = 77
 
 BANNER = (b"KROMALT Ver 1.00  keyword highlighter for the 80x25 colour "
           b"text screen\r\n")
@@ -38,10 +39,6 @@ PRIME = "PAGE E 77"       # a non-zero ERRORLEVEL, so that 0 proves something
 
 
 class Failed(Exception):
-    pass
-
-
-class Skipped(Exception):
     pass
 
 
@@ -133,7 +130,12 @@ class Context:
             self.notes.append("got:      %r\nexpected: %r" % (got, want))
 
     def page(self, name, page):
-        problems = diff_pages(self.result.read(name), page.expected)
+        got = self.result.read(name)
+        if got is not None and len(got) != len(page.expected):
+            self.check(False, "%s: %d bytes, expected %d"
+                       % (name, len(got), len(page.expected)))
+            return
+        problems = diff_pages(got, page.expected)
         if self.check(not problems, "%s: page differs" % name):
             return
         self.notes.extend(problems)
@@ -151,18 +153,14 @@ class Context:
         return copies
 
     def owns_tick(self, mem, copy):
-        """INT 1Ch enters the copy: at its interrupt entry when the map
-        names one, else somewhere inside its block."""
+        """INT 1Ch enters the copy at its interrupt entry."""
         entry = dosrun.map_symbol(self.map, "tick_entry")
+        if entry is None:
+            raise Failed("tick_entry not found in %s" % self.map)
         shown = "%04X:%04X" % mem.vector if mem.vector else "?"
-        if entry is not None:
-            self.check(mem.vector == (copy[0] + 1, entry),
-                       "INT 1Ch is %s, expected %04X:%04X (tick_entry of the "
-                       "copy at MCB %04X)" % (shown, copy[0] + 1, entry,
-                                              copy[0]))
-        else:
-            self.check(mem.vector_block() == copy[0], "INT 1Ch at %s is not "
-                       "in the copy at MCB %04X" % (shown, copy[0]))
+        self.check(mem.vector == (copy[0] + 1, entry),
+                   "INT 1Ch is %s, expected %04X:%04X (tick_entry of the "
+                   "copy at MCB %04X)" % (shown, copy[0] + 1, entry, copy[0]))
 
 
 # ------------------------------------------------------------ screen cases
@@ -249,6 +247,25 @@ def echo_redirected(ctx):
     resident_size(ctx, ctx.resident(ctx.memory(), 1))
 
 
+def echo_on_the_console(ctx):
+    # Not redirected, the echo goes to the console a character at a time
+    # and must stand on the live screen, where the pass then paints it.
+    ctx.run({"K.TXT": b"ab red white\r\nZz +cyan magenta\r\n"},
+            ["CLS", PRIME, "KROMALT K.TXT", dosrun.status("ST.TXT"),
+             "PAGE W 4", "PAGE S R1.PG"])
+    ctx.status("ST.TXT", 0)
+    want = dosrun.blank_page()[:2 * dosrun.CELLS]
+    lines = [BANNER, b"ab red white\r\n", b"Zz +cyan magenta\r\n"]
+    for row, line in enumerate(lines):
+        dosrun.put_text(want, row * dosrun.COLUMNS, line.rstrip(b"\r\n"))
+    dosrun.paint(want, 1 * dosrun.COLUMNS, 2, 0x74)
+    dosrun.paint(want, 2 * dosrun.COLUMNS, 2, 0x5B)
+    got = ctx.result.read("R1.PG")
+    problems = diff_pages(got and got[:len(want)], want)
+    if not ctx.check(not problems, "R1.PG: the screen differs"):
+        ctx.notes.extend(problems)
+
+
 def resident_size(ctx, copies):
     want = ctx.image_paragraphs()
     for seg, size in copies:
@@ -325,21 +342,23 @@ def registers(ctx):
         got = ctx.result.status(name)
         ctx.check(got == 0, "%s: REGS found %s changed (ERRORLEVEL %s)"
                   % (name, meaning.get(got, "?"), got))
-    base, used = (stack_use(ctx.result.read(n)) for n in
+    base, used = (stack_use(ctx.result.read(n), n) for n in
                   ("BASE.TXT", "REGS.TXT"))
-    if base is not None and used is not None:
-        # The BIOS's own pushes and frames are the same in both runs; the
-        # rest is the entry's, beyond the 6-byte frame of INT 1Ch.
-        ctx.notes.append("interrupted stack: %d bytes with KROMALT, %d "
-                         "without: the entry adds %d to the 6-byte frame"
-                         % (used, base, used - base))
-        ctx.check(used - base <= 6, "the entry uses %d bytes of the "
-                  "interrupted stack beyond the frame" % (used - base))
+    # The BIOS's own pushes and frames are the same in both runs; the
+    # rest is the entry's, beyond the 6-byte frame of INT 1Ch.
+    ctx.notes.append("interrupted stack: %d bytes with KROMALT, %d "
+                     "without: the entry adds %d to the 6-byte frame"
+                     % (used, base, used - base))
+    ctx.check(used - base <= 6, "the entry uses %d bytes of the "
+              "interrupted stack beyond the frame" % (used - base))
 
 
-def stack_use(report):
+def stack_use(report, name):
+    """The deepest stack use REGS reports, its fourth word."""
     words = (report or b"").split()
-    return int(words[3]) if len(words) == 4 and words[3].isdigit() else None
+    if len(words) != 4 or not words[3].isdigit():
+        raise Failed("%s: not a REGS report: %r" % (name, report))
+    return int(words[3])
 
 
 def load_high(ctx):
@@ -351,8 +370,10 @@ def load_high(ctx):
              dosrun.status("ST.TXT"), "PAGE M MEM.TXT",
              "PAGE T P1.PG 3 R1.PG"], upper_memory=True)
     mem = ctx.memory()
+    # The configuration asks for upper memory; without it LH proves nothing.
     if not any(seg >= 0xA000 for seg, *_ in mem.blocks):
-        raise Skipped("DOSBox offers no upper memory here")
+        raise Failed("no upper memory in the MCB chain, though the "
+                     "configuration asks for it")
     ctx.status("ST.TXT", 0)
     ctx.output("OUT.TXT", BANNER + b"ab red white\r\n")
     copies = ctx.resident(mem, 1)
@@ -494,6 +515,7 @@ def floppy(ctx):
 SCENARIOS = dict(
     usage=usage,
     echo_redirected=echo_redirected,
+    echo_on_the_console=echo_on_the_console,
     two_installs=two_installs,
     registers=registers,
     load_high=load_high,
@@ -520,13 +542,12 @@ def main():
         ctx = Context(args)
         try:
             SCENARIOS[name](ctx)
-        except Skipped as e:
-            print("%s: skipped: %s" % (name, e))
-            if worst == 0:
-                worst = SKIP
-            continue
         except Failed as e:
             ctx.errors.append(str(e))
+        except Exception:
+            # A fault in the scenario itself is a failure like any other,
+            # and keeps the run folder like any other.
+            ctx.errors.append("scenario raised:\n" + traceback.format_exc())
         r = ctx.result
         for note in ctx.notes:
             print(note)

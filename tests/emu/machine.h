@@ -70,6 +70,12 @@ struct Machine {
     int kept_paragraphs = -1;     // 31h's DX, or -1
     int resized_to = -1;          // 4Ah's BX
     bool stop_after_set_vector = false;
+    bool refuse_resize = false;   // 4Ah fails as for too little memory
+    bool keep_returns = false;    // 31h comes back, as a DOS that refuses it
+    bool serve_file = false;      // 3Dh opens `file` as handle 5, whatever the name
+    std::string file;
+    size_t file_at = 0;
+    uint64_t instructions = 0;    // every instruction run, for the tests to reset
     Cpu cpu = Cpu::i386;
     bool patch_flags_next = false;
     bool non_8086_opcode_seen = false;
@@ -80,6 +86,7 @@ struct Machine {
     uint32_t first_write_beyond_block = 0;
     std::vector<Registers> at_body, at_old_vector;
     uc_hook hooks[3];
+    static constexpr uint16_t served_handle = 5;
 
     explicit Machine(const std::string &tail, uint16_t memory_top = 0x9FFF)
         : block_end(linear(memory_top, 0))
@@ -145,8 +152,11 @@ struct Machine {
     // the program stops at 31h, 4Ch or a stop request.
     void run(uint32_t until = 0xFFFFFFFF)
     {
+        const uint64_t limit = 50'000'000, start = instructions;
         uint32_t at = linear((uint16_t)get(UC_X86_REG_CS), (uint16_t)get(UC_X86_REG_EIP));
-        ASSERT_EQ(uc_emu_start(uc, at, until, 0, 50'000'000), UC_ERR_OK);
+        ASSERT_EQ(uc_emu_start(uc, at, until, 0, limit), UC_ERR_OK);
+        // unicorn reports a run cut off by the limit as a normal end
+        EXPECT_LT(instructions - start, limit) << "still running after " << limit << " instructions";
     }
 
     // What the CPU does for a maskable interrupt. Only legal with IF set.
@@ -201,8 +211,25 @@ struct Machine {
             break;
         }
         case 0x44: set(UC_X86_REG_EDX, bx == 1 ? 0x80D3 : 0); break;   // the console
-        case 0x3D: set(UC_X86_REG_EAX, 2); flags |= flag_cf; break;   // no such file
-        case 0x3F: set(UC_X86_REG_EAX, 0); break;
+        case 0x3D:
+            if (serve_file) {
+                file_at = 0;
+                set(UC_X86_REG_EAX, served_handle);
+                break;
+            }
+            set(UC_X86_REG_EAX, 2);   // no such file
+            flags |= flag_cf;
+            break;
+        case 0x3F: {
+            size_t n = 0;
+            if (serve_file && bx == served_handle) {
+                n = std::min<size_t>(cx, file.size() - file_at);
+                uc_mem_write(uc, linear(ds, (uint16_t)dx), file.data() + file_at, n);
+                file_at += n;
+            }
+            set(UC_X86_REG_EAX, (uint32_t)n);
+            break;
+        }
         case 0x35:
             set(UC_X86_REG_EBX, read16(al * 4));
             set(UC_X86_REG_ES, read16(al * 4 + 2));
@@ -216,8 +243,17 @@ struct Machine {
         case 0x4A:
             EXPECT_EQ(get(UC_X86_REG_ES), load_segment);
             resized_to = (int)bx;
+            if (refuse_resize) {
+                set(UC_X86_REG_EAX, 8);   // insufficient memory; BX: the most there is
+                set(UC_X86_REG_EBX, block_end / 16 - load_segment);
+                flags |= flag_cf;
+            }
             break;
-        case 0x31: kept_paragraphs = (int)dx; uc_emu_stop(uc); break;
+        case 0x31:
+            kept_paragraphs = (int)dx;
+            if (!keep_returns)
+                uc_emu_stop(uc);
+            break;
         case 0x4C: exit_status = al; uc_emu_stop(uc); break;
         default: break;
         }
@@ -228,6 +264,7 @@ struct Machine {
 
     void code(uint32_t address)
     {
+        ++instructions;
         // A CPU below the 386 reads FLAGS bits 12-15 back as all ones
         // (8086) or, in real mode, as all zeros (286), whatever was written.
         if (patch_flags_next) {

@@ -27,7 +27,8 @@ TEST(Driver, NoWordShowsUsageAndEndsWithZero)
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.output, banner_line + dos_lines(usage_screen));
         EXPECT_EQ(steps(r), (std::vector<std::string>{"4400 1", "4C 00"}));
-        EXPECT_EQ(sim_vector(timer_tick_vector).segment, 0xF000) << "nothing hooked";
+        far_ptr v = sim_vector(timer_tick_vector);
+        EXPECT_TRUE(v.segment == 0xF000 && v.offset == 0xFF53) << "nothing hooked";
     }
 }
 
@@ -85,47 +86,26 @@ TEST(Driver, TwoOrMoreWordsGoResidentWithNothingLoaded)
     }
 }
 
-TEST(Driver, MissingFileStillGoesResident)
+TEST(Driver, MissingFileSaysSoOnceAndStillGoesResident)
 {
-    for (const char *tail : {" NOFILE.TXT", " \"\""}) {
-        sim_result r = sim_run(config_with(tail));
-        EXPECT_EQ(r.end, sim_end::kept) << tail;
+    // The path reaches DOS as written, without its quotes.
+    const struct { const char *tail, *path; } cases[] = {
+        {" NOFILE.TXT", "NOFILE.TXT"},
+        {" C:\\NO\\SUCH.TXT", "C:\\NO\\SUCH.TXT"},
+        {" \"\"", ""},
+    };
+    for (const auto &c : cases) {
+        sim_config config = config_with(c.tail);
+        sim_result r = sim_run(config);
+        EXPECT_EQ(r.end, sim_end::kept) << c.tail;
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.output, banner_line + dos_lines("filename error\n"));
+        EXPECT_EQ(r.kept_paragraphs, config.image_paragraphs);
+        EXPECT_EQ(r.output, banner_line + dos_lines("filename error\n")) << c.tail;
+        EXPECT_EQ(steps(r), (std::vector<std::string>{
+            "4400 1", "3D00 " + std::string(c.path),
+            "35 1C", "25 1C 1000:0123", "4A 1000 0200", "31 00 0200"})) << c.tail;
         EXPECT_EQ(keyword_count, 0);
         EXPECT_EQ(keyword_stream, nullptr);
         EXPECT_EQ(screen_end.offset, 0x0F9F);
     }
-}
-
-TEST(Driver, ShortBlockGetsNotEnoughMemoryAndNothingElse)
-{
-    sim_config c = config_with(" KEYS.TXT", "KEYS.TXT", "DIR red blue\n");
-    c.block_paragraphs = (uint16_t)(c.image_paragraphs - 1);
-    sim_result r = sim_run(c);
-    EXPECT_EQ(r.end, sim_end::terminated);
-    EXPECT_EQ(r.status, 254);
-    EXPECT_EQ(r.output, "Not enough memory");
-    EXPECT_EQ(r.calls, (std::vector<std::string>{"09", "4C FE"}));
-}
-
-TEST(Driver, BlockExactlyTheImageIsEnough)
-{
-    sim_config c = config_with(" KEYS.TXT", "KEYS.TXT", "DIR red blue\n");
-    c.block_paragraphs = c.image_paragraphs;
-    sim_result r = sim_run(c);
-    EXPECT_EQ(r.end, sim_end::kept);
-    EXPECT_EQ(r.kept_paragraphs, c.image_paragraphs);
-    // Nothing to give back, so no resize.
-    EXPECT_EQ(steps(r).back(), "31 00 0200");
-    EXPECT_NE(steps(r)[steps(r).size() - 2], "4A 1000 0200");
-}
-
-TEST(Driver, TicksReachTheHandlerOnlyAfterInstallation)
-{
-    sim_run(config_with(""));
-    EXPECT_EQ(sim_ticks(3), 0u);
-    sim_run(config_with(" KEYS.TXT", "KEYS.TXT", "DIR red blue\n"));
-    EXPECT_EQ(sim_ticks(3), 3u);
-    EXPECT_TRUE(sim_interrupts_enabled());
 }

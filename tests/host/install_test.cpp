@@ -3,28 +3,40 @@
 #include "sim_helpers.h"
 #include "startup/startup.h"
 
-TEST(Install, ShrinksToTheImageAndWritesTheMemoryTop)
+// What the resize leaves behind: the block, the memory-top field at PSP:2
+// and the size handed to 31h. The memory-top field is written before the
+// resize, so a refusal must put it back.
+TEST(Install, ResizeAcceptedRefusedOrNothingToShrink)
 {
-    sim_config c = config_with(" x y");
-    c.block_paragraphs = 0x8000;
-    c.image_paragraphs = 0x01A3;
-    sim_result r = sim_run(c);
-    EXPECT_EQ(r.kept_paragraphs, 0x01A3);
-    EXPECT_EQ(resident_paragraphs, 0x01A3);
-    EXPECT_EQ(sim_block_paragraphs(), 0x01A3);
-    EXPECT_EQ(psp_memory_top(), c.psp + 0x01A3);
-}
-
-TEST(Install, RefusedResizeKeepsTheWholeBlock)
-{
-    sim_config c = config_with(" x y");
-    c.block_paragraphs = 0x8000;
-    c.refuse_resize = true;
-    sim_result r = sim_run(c);
-    EXPECT_EQ(r.end, sim_end::kept);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.kept_paragraphs, 0x8000);   // never 0FFFFh
-    EXPECT_EQ(psp_memory_top(), c.psp + 0x8000) << "memory-top field put back";
+    const struct case_t {
+        const char *name;
+        uint16_t block, image;
+        bool refuse;
+        std::vector<std::string> resizes;   // the 4Ah calls made
+        uint16_t kept;
+    } cases[] = {
+        {"accepted", 0x8000, 0x01A3, false, {"4A 1000 01A3"}, 0x01A3},
+        {"refused: the whole block kept, never 0FFFFh", 0x8000, 0x0200, true, {"4A 1000 0200"}, 0x8000},
+        {"nothing to shrink: no resize", 0x0200, 0x0200, false, {}, 0x0200},
+    };
+    for (const case_t &k : cases) {
+        sim_config c = config_with(" x y");
+        c.block_paragraphs = k.block;
+        c.image_paragraphs = k.image;
+        c.refuse_resize = k.refuse;
+        sim_result r = sim_run(c);
+        std::vector<std::string> resizes;
+        for (const std::string &call : r.calls)
+            if (call.rfind("4A", 0) == 0)
+                resizes.push_back(call);
+        EXPECT_EQ(resizes, k.resizes) << k.name;
+        EXPECT_EQ(r.end, sim_end::kept) << k.name;
+        EXPECT_EQ(r.status, 0) << k.name;
+        EXPECT_EQ(r.kept_paragraphs, k.kept) << k.name;
+        EXPECT_EQ(resident_paragraphs, k.kept) << k.name;
+        EXPECT_EQ(sim_block_paragraphs(), k.kept) << k.name;
+        EXPECT_EQ(psp_memory_top(), c.psp + k.kept) << k.name;
+    }
 }
 
 TEST(Install, KeepThatReturnsUnhooksAndFails)
@@ -34,7 +46,7 @@ TEST(Install, KeepThatReturnsUnhooksAndFails)
     c.stdout_is_console = false;
     sim_result r = sim_run(c);
     EXPECT_EQ(r.end, sim_end::terminated);
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.output, banner_line + dos_lines("DIR red blue\ncannot stay resident\n"));
     far_ptr v = sim_vector(timer_tick_vector);
     EXPECT_EQ(v.segment, 0xF000);

@@ -64,6 +64,18 @@ std::vector<std::string> entry(int i)
     return {keyword_table.keyword_text[i], keyword_names.fore_name[i], keyword_names.back_name[i]};
 }
 
+// The loader writes a field's text and its NUL and nothing else, into
+// storage that starts at zero: so every byte past the NUL is still zero
+// unless something wrote past a neighbouring field.
+bool zero_after_text(const char *field, size_t size)
+{
+    size_t length = strnlen(field, size);
+    for (size_t i = length; i < size; ++i)
+        if (field[i] != '\0')
+            return false;
+    return length < size;
+}
+
 } // namespace
 
 TEST(Loader, ReadsGroupsOfThreeWords)
@@ -119,15 +131,6 @@ TEST(Loader, TableFullIgnoresTheRest)
     EXPECT_EQ(entry(keyword_capacity - 1), (std::vector<std::string>{"w31", "red", "blue"}));
 }
 
-TEST(Loader, MissingFileSaysSoOnce)
-{
-    sim_result r = sim_run(config_with(" C:\\NO\\SUCH.TXT"));
-    EXPECT_EQ(r.output, banner_line + dos_lines("filename error\n"));
-    EXPECT_EQ(keyword_count, 0);
-    EXPECT_EQ(keyword_stream, nullptr);
-    EXPECT_EQ(steps(r)[1], "3D00 C:\\NO\\SUCH.TXT") << "the path reaches DOS unchanged";
-}
-
 TEST(Loader, CharacterDeviceIsSwitchedToRawMode)
 {
     sim_config config = config_with(" CON", "CON", "DIR red blue\n\x1A\n");
@@ -162,7 +165,10 @@ TEST(Loader, ReadsTheExampleFileFromTheHost)
 
 TEST(Loader, RandomFilesNeverOverrunTheTable)
 {
-    // Under the sanitizers this catches any write past a buffer or field.
+    // AddressSanitizer sees a write past the table, the names or the
+    // loader's buffers, but not one from a field into the next inside the
+    // same struct: the checks below do. Every field holds its text, a NUL
+    // and zeros to its end, and every entry past keyword_count is empty.
     std::mt19937 random(99);
     const char pieces[] = " \t\r\n\x1A" "ab+red";
     for (int round = 0; round < 300; ++round) {
@@ -174,9 +180,13 @@ TEST(Loader, RandomFilesNeverOverrunTheTable)
         ASSERT_EQ(r.end, sim_end::kept);
         ASSERT_LE(keyword_count, keyword_capacity);
         for (int i = 0; i < keyword_capacity; ++i) {
-            ASSERT_LT(std::strlen(keyword_table.keyword_text[i]), (size_t)keyword_text_size);
-            ASSERT_LT(std::strlen(keyword_names.fore_name[i]), (size_t)color_name_size);
-            ASSERT_LT(std::strlen(keyword_names.back_name[i]), (size_t)color_name_size);
+            ASSERT_TRUE(zero_after_text(keyword_table.keyword_text[i], keyword_text_size)) << round << ", " << i;
+            ASSERT_TRUE(zero_after_text(keyword_names.fore_name[i], color_name_size)) << round << ", " << i;
+            ASSERT_TRUE(zero_after_text(keyword_names.back_name[i], color_name_size)) << round << ", " << i;
+            if (i < keyword_count)
+                continue;
+            ASSERT_EQ(entry(i), (std::vector<std::string>{"", "", ""})) << round << ", " << i;
+            ASSERT_EQ(keyword_table.fore_attr[i] | keyword_table.back_attr[i], 0) << round << ", " << i;
         }
     }
 }
