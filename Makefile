@@ -1,6 +1,6 @@
 # The user's commands. Each installs the Debian packages it needs first.
 BUILD := build
-BUILD_PACKAGES := g++ cmake make binutils pkg-config python3 libgtest-dev libunicorn-dev
+BUILD_PACKAGES := g++ cmake make binutils pkg-config python3 libgtest-dev libunicorn-dev libpng-dev zlib1g-dev console-data
 RUN_PACKAGES := dosbox
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
