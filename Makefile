@@ -2,6 +2,7 @@
 BUILD := build
 BUILD_PACKAGES := g++ cmake make binutils pkg-config python3 libgtest-dev libunicorn-dev libpng-dev zlib1g-dev console-data
 RUN_PACKAGES := dosbox
+TEST_PACKAGES := xvfb x11-apps
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 MAKEFLAGS += --no-print-directory
 
@@ -15,7 +16,7 @@ build:
 	@cmake --build $(BUILD) -j $(JOBS)
 
 check: build
-	@tools/need-packages $(RUN_PACKAGES)
+	@tools/need-packages $(RUN_PACKAGES) $(TEST_PACKAGES)
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
 
 demo: build
