@@ -3,6 +3,7 @@
 // held against a pass written from the rules.
 #include <gtest/gtest.h>
 
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +142,41 @@ TEST_P(FileCases, WarningsAndStatus)
 
 INSTANTIATE_TEST_SUITE_P(Table, FileCases, ::testing::ValuesIn(file_cases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Standard output on a terminal: the sample in its colours, unless
+// NO_COLOR is set to something.
+std::string run_on_terminal(const std::string &file, const char *no_color)
+{
+    int master;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        if (no_color)
+            setenv("NO_COLOR", no_color, 1);
+        else
+            unsetenv("NO_COLOR");
+        execl(KROMALT_CHECK, KROMALT_CHECK, file.c_str(), (char *)nullptr);
+        _exit(127);
+    }
+    std::string out;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(master, buffer, sizeof buffer)) > 0)   // EIO once the child is gone
+        out.append(buffer, (size_t)n);
+    close(master);
+    waitpid(pid, nullptr, 0);
+    return out;
+}
+
+TEST(Checker, ColoursOnlyOnATerminalWithoutNoColor)
+{
+    const std::string sample = "\x1b[0;97;41mKROMALT\x1b[0m";
+    std::string path = KROMALT_EXAMPLES "/KEYWORDS.TXT";
+    EXPECT_NE(run_on_terminal(path, nullptr).find(sample), std::string::npos);
+    EXPECT_NE(run_on_terminal(path, "").find(sample), std::string::npos);
+    std::string plain = run_on_terminal(path, "1");
+    EXPECT_NE(plain.find("KROMALT"), std::string::npos);
+    EXPECT_EQ(plain.find('\x1b'), std::string::npos);
+}
 
 // The echo is the program's own, byte for byte but the line ends.
 TEST(Checker, PrintsTheProgramsEchoFirst)

@@ -293,6 +293,10 @@ int check(const char *path, const char *screen_path, const char *png_path)
         // resident copy makes them on its first ticks.
         std::memcpy(sim_text_page, screen, sizeof screen);
         sim_ticks(count);
+        if (sim_page_fault) {
+            std::fprintf(stderr, "kromalt-check: internal error: the pass left the page\n");
+            return unreadable;
+        }
         if (png_path != nullptr) {
             psf_font font;
             if (!load_screen_font(default_font_path, &font, &error) ||
