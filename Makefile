@@ -2,7 +2,7 @@
 # anything else runs: configuring checks the tools of every test suite, so
 # they must all be there by then, and a missing one fails the build.
 BUILD := build
-BUILD_PACKAGES := g++ cmake make binutils pkg-config python3 libgtest-dev libunicorn-dev dosbox
+BUILD_PACKAGES := g++ cmake make binutils pkg-config python3 libgtest-dev libunicorn-dev libpng-dev zlib1g-dev console-data dosbox xvfb x11-apps
 DIST_PACKAGES := $(BUILD_PACKAGES) zip mtools
 CHECK_PACKAGES := $(DIST_PACKAGES)
 DEMO_PACKAGES := $(BUILD_PACKAGES)

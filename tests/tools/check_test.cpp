@@ -1,0 +1,326 @@
+// kromalt-check run as the user runs it: a table of small keyword files
+// with the warnings and exit status each must give, and a painted screen
+// held against a pass written from the rules.
+#include <gtest/gtest.h>
+
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "checker_input.h"
+#include "png_read.h"
+#include "text_screen.h"
+
+namespace {
+
+std::string temp_path(const std::string &name)
+{
+    return ::testing::TempDir() + "check_test_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::string write_temp(const std::string &name, const std::string &bytes)
+{
+    std::string path = temp_path(name);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+struct outcome {
+    int status;
+    std::string output;   // standard output and standard error
+};
+
+outcome run_checker(const std::string &arguments)
+{
+    std::string command = std::string("'") + KROMALT_CHECK + "' " + arguments + " 2>&1";
+    std::FILE *p = popen(command.c_str(), "r");
+    outcome o{-1, ""};
+    if (p == nullptr)
+        return o;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
+        o.output.append(buffer, n);
+    int status = pclose(p);
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return o;
+}
+
+std::string groups(unsigned count)
+{
+    std::string text;
+    for (unsigned i = 0; i < count; ++i)
+        text += "K" + std::to_string(i) + " +white red\r\n";
+    return text;
+}
+
+struct file_case {
+    const char *name;
+    std::string content;
+    int status;
+    std::vector<std::string> wanted;   // each must be in the output
+};
+
+const file_case file_cases[] = {
+    {"clean", "ERROR +red black\r\nOK\t+green   black\n\n  Volume +bwhite blue", 0,
+     {"ERROR +red black\nOK +green black\nVolume +bwhite blue\n",
+      "    1    1  ERROR", "0Ch  black       00h  0Ch   light red on black",
+      "    3    4  Volume", "8Fh  blue        01h  9Fh   white on blue, blinking",
+      "3 keywords stored, no warnings"}},
+    {"misspelt_colour", "ERROR +rde black\n", 1,
+     {":1: warning: foreground \"+rde\" is no colour name: it counts as black"}},
+    {"invisible", "ok black black\nPASSED green green\n", 1,
+     {":2: warning: keyword \"PASSED\" is invisible: green on green (attribute 22h)",
+      ":1: warning: keyword \"ok\" is invisible: black on black (attribute 00h)"}},
+    {"bright_on_plain_is_visible", "A +green green\nB bred blue\nC white bblack\n", 0,
+     {"no warnings"}},
+    {"blinking_black_on_black", "A bblack black\n", 1,
+     {"is invisible: black on black, blinking (attribute 80h)"}},
+    {"invisible_with_16_backgrounds", "A +red +red\n", 1,
+     {"invisible on an adapter set to 16 background colours (attribute CCh)"}},
+    {"stored_twice", "A red black\nB red black\nA +red black\n", 1,
+     {":3: warning: keyword \"A\" is stored twice (first on line 1): its cells change colour"}},
+    {"cut_keyword", "ABCDEFGHIJKLMNOPQRSTUVW red black\n", 1,
+     {"ABCDEFGHIJKLMNOPQRSTU red black\n",
+      "\"ABCDEFGHIJKLMNOPQRSTUVW\" is longer than 21 characters: it is cut to "
+      "\"ABCDEFGHIJKLMNOPQRSTU\""}},
+    {"longest_keyword_fits", "ABCDEFGHIJKLMNOPQRSTU red black\n", 0, {"no warnings"}},
+    {"cut_colour_name", "A red +bmagentaXYZ\n", 1,
+     {"background name \"+bmagentaXYZ\" is longer than 11 characters: it is cut to \"+bmagentaXY\"",
+      "background \"+bmagentaXY\" is no colour name"}},
+    {"past_capacity", groups(33), 1,
+     {"keyword table full, rest of file ignored\n", ":33: warning: the table holds 32 groups",
+      "32 keywords stored, 1 warning"}},
+    {"full_table_then_ctrl_z", groups(32) + "\x1A", 0, {"32 keywords stored, no warnings"}},
+    {"short_last_group", "A red black\nB red\n", 1,
+     {"incomplete last group ignored: B red\n",
+      ":2: warning: the last group has only 2 words and is dropped"}},
+    {"ctrl_z_after_last_line", "A red black\r\n\x1A", 0, {"1 keyword stored, no warnings"}},
+    {"utf8_keyword", "Gr\xC3\xB6\xC3\x9F" "e +white blue\n", 1,
+     {"keyword \"Gr\u251C\u2562\u251C\u0192e\" is UTF-8 text (\"Gr\u00F6\u00DFe\")",
+      "saved in code page 437 it would match \"Gr\u00F6\u00DFe\""}},
+    {"utf8_without_cp437", "\xE2\x82\xAC" "5 red black\n", 1,
+     {"code page 437 cannot show all of it"}},
+    {"cp437_keyword", "Gr\x94\xE1" "e +white blue\n\xC4\xC4 red black\n", 0,
+     {"Gr\u00F6\u00DFe +white blue\n", "no warnings"}},
+    {"byte_order_mark", "\xEF\xBB\xBFKROMALT red black\n", 1,
+     {"warning: the file begins with a UTF-8 byte-order mark"}},
+    {"control_byte", "A\x1B" "B red black\n", 1,
+     {"holds the control byte 1Bh, which the screen shows as \"\u2190\""}},
+    {"nul_in_keyword", std::string("ab\0cd red black\n", 16), 1,
+     {"ab red black\n", "keyword \"ab\" is followed by a NUL byte"}},
+    {"nul_first", std::string("\0x red black\n", 12), 1, {"it is stored empty and paints nothing"}},
+    {"empty_file", "", 1, {"no keyword in the file"}},
+    {"white_space_only", " \r\n\t\f\v\r\n", 1, {"0 keywords stored, 1 warning"}},
+};
+
+void PrintTo(const file_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FileCases : public ::testing::TestWithParam<file_case> {};
+
+TEST_P(FileCases, WarningsAndStatus)
+{
+    const file_case &c = GetParam();
+    std::string path = write_temp(std::string(c.name) + ".txt", c.content);
+    outcome o = run_checker("'" + path + "'");
+    EXPECT_EQ(o.status, c.status) << o.output;
+    for (const std::string &w : c.wanted)
+        EXPECT_NE(o.output.find(w), std::string::npos) << "missing: " << w << "\nin:\n" << o.output;
+    // Piped, the output has no colour codes.
+    EXPECT_EQ(o.output.find('\x1b'), std::string::npos);
+    std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FileCases, ::testing::ValuesIn(file_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Standard output on a terminal: the sample in its colours, unless
+// NO_COLOR is set to something.
+std::string run_on_terminal(const std::string &file, const char *no_color)
+{
+    int master;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        if (no_color)
+            setenv("NO_COLOR", no_color, 1);
+        else
+            unsetenv("NO_COLOR");
+        execl(KROMALT_CHECK, KROMALT_CHECK, file.c_str(), (char *)nullptr);
+        _exit(127);
+    }
+    std::string out;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(master, buffer, sizeof buffer)) > 0)   // EIO once the child is gone
+        out.append(buffer, (size_t)n);
+    close(master);
+    waitpid(pid, nullptr, 0);
+    return out;
+}
+
+TEST(Checker, ColoursOnlyOnATerminalWithoutNoColor)
+{
+    const std::string sample = "\x1b[0;97;41mKROMALT\x1b[0m";
+    std::string path = KROMALT_EXAMPLES "/KEYWORDS.TXT";
+    EXPECT_NE(run_on_terminal(path, nullptr).find(sample), std::string::npos);
+    EXPECT_NE(run_on_terminal(path, "").find(sample), std::string::npos);
+    std::string plain = run_on_terminal(path, "1");
+    EXPECT_NE(plain.find("KROMALT"), std::string::npos);
+    EXPECT_EQ(plain.find('\x1b'), std::string::npos);
+}
+
+// The echo is the program's own, byte for byte but the line ends.
+TEST(Checker, PrintsTheProgramsEchoFirst)
+{
+    outcome o = run_checker(KROMALT_EXAMPLES "/KEYWORDS.TXT");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.output.rfind("KROMALT +white red\nDOSBox +yellow blue\nversion +cyan black\n"
+                             "<DIR> +green black\nCOM +magenta black\nBytes yellow black\n"
+                             "free +bred black\n\n", 0), 0u) << o.output;
+}
+
+TEST(Checker, UnreadableFilesAndBadCommandLines)
+{
+    std::string missing = temp_path("missing.txt");
+    outcome o = run_checker("'" + missing + "'");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.output.find("kromalt-check: cannot read " + missing + ": No such file"), std::string::npos);
+    EXPECT_EQ(run_checker("'" + ::testing::TempDir() + "'").status, 2);   // a directory
+    EXPECT_EQ(run_checker("").status, 2);
+    EXPECT_EQ(run_checker("--bogus x").status, 2);
+    std::string good = write_temp("good.txt", "A red black\n");
+    EXPECT_EQ(run_checker("'" + good + "' --png x.png").status, 2);       // --png needs --screen
+    o = run_checker("'" + good + "' --screen '" + missing + "'");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.output.find("cannot read"), std::string::npos);
+    std::remove(good.c_str());
+}
+
+// --------------------------------------------------------------- screens
+
+TEST(ScreenText, LinesTabsAndLimits)
+{
+    uint8_t page[screen_page_bytes];
+    std::string error;
+    ASSERT_TRUE(screen_text_to_page("ab\r\n\tc\n", page, &error)) << error;
+    EXPECT_EQ(page[0], 'a');
+    EXPECT_EQ(page[1], 0x07);
+    EXPECT_EQ(page[2 * 80 + 2 * 7], ' ');
+    EXPECT_EQ(page[2 * 80 + 2 * 8], 'c');
+
+    std::string full = std::string(80, 'x') + "\n";
+    std::string rows;
+    for (int i = 0; i < 25; ++i)
+        rows += full;
+    EXPECT_TRUE(screen_text_to_page(rows + "\n\n", page, &error)) << error;
+    EXPECT_EQ(page[3998], 'x');
+    EXPECT_FALSE(screen_text_to_page(rows + "y", page, &error));
+    EXPECT_EQ(error, "more than 25 lines");
+    EXPECT_FALSE(screen_text_to_page("ok\n" + std::string(81, 'x'), page, &error));
+    EXPECT_EQ(error, "line 2: longer than 80 columns");
+}
+
+TEST(ScreenText, Utf8IsConvertedOtherBytesAreCodePage437)
+{
+    uint8_t page[screen_page_bytes];
+    std::string error;
+    ASSERT_TRUE(screen_text_to_page("\xEF\xBB\xBF\u2554\u2550\u00F6", page, &error)) << error;
+    EXPECT_EQ(page[0], 0xC9);
+    EXPECT_EQ(page[2], 0xCD);
+    EXPECT_EQ(page[4], 0x94);
+    // Not valid UTF-8: the bytes stand as they are.
+    ASSERT_TRUE(screen_text_to_page("\xC9\xCD\x94", page, &error));
+    EXPECT_EQ(page[0], 0xC9);
+    EXPECT_EQ(page[4], 0x94);
+    EXPECT_FALSE(screen_text_to_page("5 \u20AC", page, &error));
+    EXPECT_EQ(error, "line 1: U+20AC has no character in code page 437");
+}
+
+// One pass written from the rules, over a page in memory: match bytes
+// without backing up, paint whole occurrences, pass over one cell after.
+void reference_pass(uint8_t *page, const std::string &keyword, uint8_t attr)
+{
+    size_t matched = 0, start = 0;
+    for (size_t pos = 0; pos < screen_page_bytes - 1; pos += 2) {
+        if (page[pos] != (uint8_t)keyword[matched]) {
+            matched = 0;
+            continue;
+        }
+        if (matched == 0)
+            start = pos;
+        if (++matched < keyword.size())
+            continue;
+        for (pos = start, matched = 0; matched < keyword.size(); ++matched, pos += 2)
+            page[pos + 1] = attr;
+        matched = 0;
+    }
+}
+
+TEST(Checker, ScreenAsTheProgramPaintsIt)
+{
+    std::string keywords = "ab +white red\r\nGr\x94\xE1" "e +yellow blue\r\n"
+                           "\xBA +green black\r\nab yellow black\r\nzz black black\r\n";
+    // UTF-8, so the box and the umlauts are converted to code page 437.
+    std::string screen = "\u2554\u2550\u2550\u2557 ab abab aab\n"
+                         "\u2551Gr\u00F6\u00DFe\u2551 ababab\n"
+                         "\tab\u2551" + std::string(68, '.') + "a\n"
+                         "b zz\n";
+    std::string k = write_temp("paint.txt", keywords);
+    std::string s = write_temp("screen.txt", screen);
+    std::string png = temp_path("screen.png");
+    outcome o = run_checker("'" + k + "' --screen '" + s + "' --png '" + png + "'");
+    EXPECT_EQ(o.status, 1) << o.output;   // "ab" twice, "zz" invisible
+    EXPECT_NE(o.output.find("as KROMALT paints it after one round: " + png), std::string::npos);
+
+    uint8_t expected[screen_page_bytes];
+    std::string error;
+    ASSERT_TRUE(screen_text_to_page(screen, expected, &error));
+    reference_pass(expected, "ab", 0x4F);
+    reference_pass(expected, "Gr\x94\xE1" "e", 0x1E);
+    reference_pass(expected, "\xBA", 0x0A);
+    reference_pass(expected, "ab", 0x06);
+    reference_pass(expected, "zz", 0x00);
+    // The rules' own corner cases are on this screen: "abab", "aab", a
+    // match across the row end. Make sure they showed.
+    EXPECT_EQ(expected[2 * 5 + 1], 0x06);       // "ab"
+    EXPECT_EQ(expected[2 * 10 + 1], 0x07);      // the second "ab" of "abab"
+    EXPECT_EQ(expected[2 * 239 + 1], 0x06);     // "a" at the end of row 2...
+    EXPECT_EQ(expected[2 * 240 + 1], 0x06);     // ..."b" at the start of row 3
+
+    psf_font font;
+    ASSERT_TRUE(load_screen_font(default_font_path, &font, &error)) << error;
+    rgb_image want = draw_text_page(expected, font), got;
+    ASSERT_TRUE(read_rgb_png(png, &got)) << o.output;
+    ASSERT_EQ(got.width, want.width);
+    ASSERT_EQ(got.height, want.height);
+    EXPECT_TRUE(got.pixels == want.pixels) << "the painted screen differs from the reference pass";
+
+    // In the terminal (here a pipe: no colours), the characters as they stand.
+    o = run_checker("'" + k + "' --screen '" + s + "'");
+    EXPECT_NE(o.output.find("\u2554\u2550\u2550\u2557 ab abab aab\n\u2551Gr\u00F6\u00DFe\u2551 ababab\n"),
+              std::string::npos) << o.output;
+    for (const std::string &p : {k, s, png})
+        std::remove(p.c_str());
+}
+
+TEST(Checker, ScreenThatDoesNotFit)
+{
+    std::string k = write_temp("fit.txt", "A red black\n");
+    std::string s = write_temp("wide.txt", std::string(81, 'x'));
+    outcome o = run_checker("'" + k + "' --screen '" + s + "'");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_NE(o.output.find("wide.txt: line 1: longer than 80 columns"), std::string::npos) << o.output;
+    std::remove(k.c_str());
+    std::remove(s.c_str());
+}
+
+} // namespace

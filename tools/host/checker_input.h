@@ -1,0 +1,24 @@
+// What the checker reads besides the program's own loader: the keyword
+// file's words whole, with their lines, and a screen given as text.
+#pragma once
+
+#include <stdint.h>
+#include <string>
+#include <vector>
+
+struct file_word {
+    std::string bytes;   // the whole word, as the loader met it before cutting
+    unsigned line;       // 1-based; LF, CR LF and a lone CR each end a line
+};
+
+// The words of a keyword file by the loader's rules: a word is a run of
+// bytes other than the six white-space bytes 20h, 09h-0Dh.
+std::vector<file_word> split_keyword_file(const std::string &bytes);
+
+// A screen of up to 25 lines of 80 columns as a text page, attribute 07h
+// as DOS leaves the screen. A file that is valid UTF-8 and holds anything
+// beyond ASCII is taken as UTF-8 and converted to code page 437; any other
+// file is code page 437 already. Tabs go to the next multiple of 8 columns.
+// False, with a one-line reason, when the text does not fit or has a
+// character code page 437 lacks.
+bool screen_text_to_page(const std::string &bytes, uint8_t page[4000], std::string *error);
