@@ -4,7 +4,12 @@
 #undef i386   // the preprocessor's, not the CPU name .arch wants
 
     .code16
+    // The resident part lies at 100h, where DOS enters: three bytes of it
+    // jump up to the start-up.
     .section .entry, "ax"
+    jmp program_entry
+
+    .text
     .globl program_entry
 program_entry:
     // Until the CPU is known, 8086 instructions only: the assembler holds
@@ -35,8 +40,9 @@ program_entry:
     jz cpu_too_old
 
     .arch i386
-    // The block must reach the top of our stack before either the stack
-    // or static storage is touched: in a short block both lie outside it.
+    // The block must reach the end of the transient part before either
+    // the stack or static storage is touched: in a short block both lie
+    // outside it.
     movw %cs:2, %ax             // PSP: first segment past the block
     movw %cs, %bx
     subw %bx, %ax
@@ -49,7 +55,8 @@ program_entry:
     movw %ax, %ss               // no interrupt until the next instruction
     movl $stack_top, %esp
 
-    // DOS does not clear a .COM's static storage.
+    // DOS does not clear a .COM's static storage. The resident part's is
+    // in the file, as zeros.
     cld
     movw $bss_start, %di
     movw $bss_end, %cx
@@ -80,6 +87,5 @@ memory_too_small:
     .section .rodata
 cpu_message:
     .ascii "KROMALT needs a 386 or later.\r\n$"
-    .globl not_enough_memory_text
 not_enough_memory_text:
     .ascii "Not enough memory$"

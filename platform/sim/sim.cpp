@@ -170,12 +170,6 @@ void dos_close(uint16_t handle)
         h->second.open = false;
 }
 
-void dos_show_not_enough_memory()
-{
-    log_call("09");
-    result->output += "Not enough memory";
-}
-
 far_ptr dos_get_vector(uint8_t vector)
 {
     log_call("35 " + hex(vector, 2));
@@ -215,10 +209,8 @@ uint16_t psp_segment() { return config->psp; }
 uint8_t *psp_command_tail() { return sim_psp_bytes + 0x80; }
 uint16_t psp_memory_top() { return memory_top_field; }
 void set_psp_memory_top(uint16_t segment) { memory_top_field = segment; }
-uint16_t program_paragraphs() { return config->image_paragraphs; }
+uint16_t resident_image_paragraphs() { return config->resident_image_paragraphs; }
 far_ptr tick_handler_address() { return sim_handler_address; }
-void interrupts_off() { sim_interrupts_on = false; }
-void interrupts_on() { sim_interrupts_on = true; }
 
 // ---------------------------------------------------------------- runs
 
@@ -250,7 +242,8 @@ sim_result sim_run(const sim_config &cfg)
     if (setjmp(run_end) == 0) {
         // The entry's own check, before any static storage is touched.
         if (!block_holds_program(cfg.psp, memory_top_field, cfg.image_paragraphs)) {
-            dos_show_not_enough_memory();
+            log_call("09");
+            result->output += "Not enough memory";
             dos_terminate(254);
         }
         program_main();

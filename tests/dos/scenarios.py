@@ -94,10 +94,10 @@ class Context:
         self.notes = []
         self.result = None
 
-    def image_paragraphs(self):
-        value = dosrun.map_symbol(self.map, "image_paragraphs")
+    def resident_image_paragraphs(self):
+        value = dosrun.map_symbol(self.map, "resident_image_paragraphs")
         if value is None:
-            raise Failed("image_paragraphs not found in %s" % self.map)
+            raise Failed("resident_image_paragraphs not found in %s" % self.map)
         return value
 
     def run(self, files, commands, upper_memory=False, timeout=30):
@@ -248,12 +248,12 @@ def echo_redirected(ctx):
 
 
 def resident_size(ctx, copies):
-    want = ctx.image_paragraphs()
+    want = ctx.resident_image_paragraphs()
     for seg, size in copies:
         ctx.check(size == want, "resident block at %04X: %d paragraphs, the "
-                  "map's image_paragraphs is %d" % (seg, size, want))
+                  "map's resident_image_paragraphs is %d" % (seg, size, want))
         ctx.notes.append("resident: %d paragraphs (%d bytes), "
-                         "image_paragraphs %d" % (size, size * 16, want))
+                         "resident_image_paragraphs %d" % (size, size * 16, want))
 
 
 # Starts that go resident with an empty table: command tail, files, the
@@ -362,10 +362,10 @@ def load_high(ctx):
 
 
 def short_memory(ctx):
-    # A block that DOSBox will load the file into but that cannot hold the
-    # data group and its stack.
+    # A block that DOSBox will load the file into (it wants the file and
+    # about 512 bytes) but that cannot hold the transient part's storage.
     ctx.run({"K.TXT": b"ab red white\r\n"},
-            ["PAGE H 470", "KROMALT K.TXT >OUT.TXT", dosrun.status("ST.TXT")])
+            ["PAGE H 560", "KROMALT K.TXT >OUT.TXT", dosrun.status("ST.TXT")])
     ctx.status("ST.TXT", 254)
     ctx.output("OUT.TXT", b"Not enough memory")
 

@@ -271,7 +271,7 @@ struct Machine {
             first_write_beyond_block = address;
         if (!check_writes)
             return;
-        bool own = address >= image("bss_start") && address + size <= image("stack_top");
+        bool own = address >= image("resident_data") && address + size <= image("stack_top");
         bool interrupted_stack = address >= foreign + foreign_sp - 12 && address + size <= foreign + foreign_sp;
         bool text_page = address >= 0xB8000 && address < 0xB8000 + 4000;
         if (!own && !interrupted_stack && !text_page)

@@ -51,7 +51,7 @@ TEST(Driver, OneWordLoadsEchoesAndStaysResident)
     sim_result r = sim_run(c);
     EXPECT_EQ(r.end, sim_end::kept);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.kept_paragraphs, c.image_paragraphs);
+    EXPECT_EQ(r.kept_paragraphs, c.resident_image_paragraphs);
     EXPECT_EQ(r.output, banner_line + dos_lines("DIR +yellow blue\nVER red black\n"));
     EXPECT_EQ(steps(r), (std::vector<std::string>{
         "4400 1",                       // standard output: console or file
@@ -64,7 +64,7 @@ TEST(Driver, OneWordLoadsEchoesAndStaysResident)
     EXPECT_EQ(old_tick_vector.segment, 0xF000);
     EXPECT_EQ(old_tick_vector.offset, 0xFF53);
     EXPECT_EQ(sim_open_handles(), 0u);
-    EXPECT_EQ(sim_block_paragraphs(), c.image_paragraphs);
+    EXPECT_EQ(sim_block_paragraphs(), c.resident_image_paragraphs);
     EXPECT_EQ(sim_psp_bytes[2] | sim_psp_bytes[3] << 8, 0) << "the test bed keeps the field apart";
 }
 
@@ -81,7 +81,7 @@ TEST(Driver, TwoOrMoreWordsGoResidentWithNothingLoaded)
         EXPECT_EQ(keyword_count, 0);
         EXPECT_EQ(screen_end.segment, 0);
         EXPECT_EQ(screen_end.offset, 0);
-        EXPECT_EQ(r.kept_paragraphs, c.image_paragraphs);
+        EXPECT_EQ(r.kept_paragraphs, c.resident_image_paragraphs);
     }
 }
 
@@ -115,10 +115,18 @@ TEST(Driver, BlockExactlyTheImageIsEnough)
     c.block_paragraphs = c.image_paragraphs;
     sim_result r = sim_run(c);
     EXPECT_EQ(r.end, sim_end::kept);
-    EXPECT_EQ(r.kept_paragraphs, c.image_paragraphs);
-    // Nothing to give back, so no resize.
+    // The transient part above the resident end still goes back.
+    EXPECT_EQ(r.kept_paragraphs, c.resident_image_paragraphs);
     EXPECT_EQ(steps(r).back(), "31 00 0200");
-    EXPECT_NE(steps(r)[steps(r).size() - 2], "4A 1000 0200");
+    EXPECT_EQ(steps(r)[steps(r).size() - 2], "4A 1000 0200");
+
+    // With no transient part to give back, nothing is resized.
+    c.image_paragraphs = c.resident_image_paragraphs;
+    c.block_paragraphs = c.image_paragraphs;
+    r = sim_run(c);
+    EXPECT_EQ(r.kept_paragraphs, c.resident_image_paragraphs);
+    EXPECT_EQ(steps(r).back(), "31 00 0200");
+    EXPECT_NE(steps(r)[steps(r).size() - 2].substr(0, 2), "4A");
 }
 
 TEST(Driver, TicksReachTheHandlerOnlyAfterInstallation)

@@ -7,7 +7,7 @@ TEST(Install, ShrinksToTheImageAndWritesTheMemoryTop)
 {
     sim_config c = config_with(" x y");
     c.block_paragraphs = 0x8000;
-    c.image_paragraphs = 0x01A3;
+    c.resident_image_paragraphs = 0x01A3;
     sim_result r = sim_run(c);
     EXPECT_EQ(r.kept_paragraphs, 0x01A3);
     EXPECT_EQ(resident_paragraphs, 0x01A3);
