@@ -24,6 +24,7 @@ static uint32_t scan_limit()
 static void scan_page(const char *keyword, uint8_t attr, uint32_t limit)
 {
     const uint8_t first = (uint8_t)keyword[0];
+    const char *const rest = keyword + 1;
     uint32_t pos = 0;
 
     text_page_open();
@@ -31,16 +32,21 @@ static void scan_page(const char *keyword, uint8_t attr, uint32_t limit)
         pos = text_page_find(pos, limit, first);
         if (pos >= limit)
             return;
-        uint32_t at = pos + 2;
-        for (const char *next = keyword + 1; *next != '\0'; ++next, at += 2) {
+        uint32_t at = pos;
+        for (const char *next = rest;; ++next) {
+            at += 2;
+            if (*next == '\0') {
+                do {
+                    text_page_set_attr(pos, attr);
+                    pos += 2;
+                } while (pos < at);
+                break;
+            }
             if (at >= limit)
                 return;
             if (text_page_char(at) != (uint8_t)*next)
-                goto passed;
+                break;
         }
-        for (; pos < at; pos += 2)
-            text_page_set_attr(pos, attr);
-    passed:
         pos = at + 2;
     }
 }

@@ -37,20 +37,19 @@ inline void text_page_set_attr(uint32_t offset, uint8_t attr)
     asm volatile("movb %0, %%fs:1(%1)" : : "q"(attr), "r"(offset));
 }
 
-// The first cell at or after offset `from`, below `limit`, whose character
-// byte is c; `limit` or more when there is none. Each character byte is
-// read once. This is where a pass spends its time, so 16 cells at a time
-// cost one compare and one branch each, with constant displacements from
-// one base register; a hit adds its cell's displacement on the way out.
-// The remaining cells below the limit go one by one.
+// The first cell at or after offset `from`, below `limit`, whose
+// character byte is c; `limit` or more when there is none. Each character
+// byte is read once. This is where a pass spends its time, so 16 cells at
+// a time cost one compare and one branch each, with constant displacements
+// from one base register; a hit adds its cell's displacement on the way
+// out. The cells left below the limit go one by one.
 __attribute__((always_inline)) inline uint32_t text_page_find(uint32_t from, uint32_t limit, uint8_t c)
 {
     // Offsets stay below 4096, so 16-bit arithmetic on the low halves
     // leaves the upper ones zero, and BX as a 16-bit base makes each
-    // compare a byte shorter.
-    uint32_t last_block;
+    // compare a byte shorter. Signed compares: the limit may be below 32.
+    const int32_t last_block = (int32_t)limit - 32;
     asm volatile(
-        "leal -32(%[limit]), %[last]\n\t"
         "jmp 2f\n"
         "1:\n\t"
         ".irp n, 0,2,4,6,8,10,12,14,16,18,20,22,24,26,28,30\n\t"
@@ -59,24 +58,23 @@ __attribute__((always_inline)) inline uint32_t text_page_find(uint32_t from, uin
         ".endr\n\t"
         "addw $32, %%bx\n"
         "2:\n\t"
-        "cmpw %w[last], %%bx\n\t"     // signed: the limit may be below 32
+        "cmpw %w[last], %%bx\n\t"
         "jle 1b\n"
         "3:\n\t"
         "cmpw %w[limit], %%bx\n\t"
-        "jae .Ldone%=\n\t"
+        "jae .Lhit%=_0\n\t"
         "cmpb %[c], %%fs:(%%bx)\n\t"
-        "je .Ldone%=\n\t"
+        "je .Lhit%=_0\n\t"
         "addw $2, %%bx\n\t"
         "jmp 3b\n"
         ".irp n, 2,4,6,8,10,12,14,16,18,20,22,24,26,28,30\n"
         ".Lhit%=_\\n:\n\t"
         "addw $\\n, %%bx\n\t"
-        "jmp .Ldone%=\n\t"
+        "jmp .Lhit%=_0\n\t"
         ".endr\n"
-        ".Lhit%=_0:\n"
-        ".Ldone%=:"
-        : "+b"(from), [last] "=&r"(last_block)
-        : [limit] "r"(limit), [c] "q"(c)
+        ".Lhit%=_0:"
+        : "+b"(from)
+        : [last] "r"(last_block), [limit] "r"(limit), [c] "q"(c)
         : "cc");
     return from;
 }

@@ -32,9 +32,9 @@ inline void text_page_set_attr(uint32_t offset, uint8_t attr)
     sim_text_page[offset + 1] = attr;
 }
 
-// The first cell at or after offset `from`, below `limit`, whose character
-// byte is c; `limit` or more when there is none. Each character byte is
-// read once.
+// The first cell at or after offset `from`, below `limit`, whose
+// character byte is c; `limit` or more when there is none. Each character
+// byte is read once.
 inline uint32_t text_page_find(uint32_t from, uint32_t limit, uint8_t c)
 {
     for (; from < limit; from += 2)

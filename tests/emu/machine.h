@@ -80,6 +80,12 @@ struct Machine {
     uint32_t first_write_beyond_block = 0;
     std::vector<Registers> at_body, at_old_vector;
     uc_hook hooks[3];
+    // Files the fake DOS opens (3Dh), reads (3Fh) and closes (3Eh), by
+    // the name the program asks for; any other name is not found.
+    std::map<std::string, std::string> files;
+    // As DOS does, a shrinking 4Ah writes the freed block's header into
+    // the paragraph past the kept block.
+    bool resize_writes_block_header = false;
 
     explicit Machine(const std::string &tail, uint16_t memory_top = 0x9FFF)
         : block_end(linear(memory_top, 0))
@@ -182,6 +188,14 @@ struct Machine {
         uint32_t flags = get(UC_X86_REG_EFLAGS) & ~flag_cf;
         uint8_t ah = (uint8_t)(ax >> 8), al = (uint8_t)ax;
         calls.push_back(ah);
+        if (file_service(ah, bx, cx, dx, ds, flags)) {
+            set(UC_X86_REG_EFLAGS, flags);
+            return;
+        }
+        if (ah == 0x4A && resize_writes_block_header) {
+            const uint8_t header[16] = {'Z', 0, 0, 0x10, 0, 'D', 'O', 'S', 0, 0, 0, 0, 0, 0, 0, 0};
+            uc_mem_write(uc, linear((uint16_t)(load_segment + bx), 0), header, sizeof header);
+        }
         switch (ah) {
         case 0x02: output += (char)dx; break;
         case 0x09:
@@ -222,6 +236,47 @@ struct Machine {
         default: break;
         }
         set(UC_X86_REG_EFLAGS, flags);
+    }
+
+    struct open_file {
+        std::string bytes;
+        size_t at = 0;
+    };
+    std::map<uint16_t, open_file> open_files;
+
+    bool file_service(uint8_t ah, uint32_t bx, uint32_t cx, uint32_t dx, uint16_t ds, uint32_t &flags)
+    {
+        if (ah == 0x3D) {
+            std::string name;
+            for (uint16_t at = (uint16_t)dx;; ++at) {
+                char c = 0;
+                uc_mem_read(uc, linear(ds, at), &c, 1);
+                if (c == '\0')
+                    break;
+                name += c;
+            }
+            auto f = files.find(name);
+            if (f == files.end())
+                return false;
+            uint16_t handle = (uint16_t)(5 + open_files.size());
+            open_files[handle] = open_file{f->second, 0};
+            set(UC_X86_REG_EAX, handle);
+            return true;
+        }
+        auto h = open_files.find((uint16_t)bx);
+        if ((ah != 0x3F && ah != 0x3E) || h == open_files.end())
+            return false;
+        if (ah == 0x3E) {
+            open_files.erase(h);
+            return true;
+        }
+        open_file &f = h->second;
+        size_t n = std::min<size_t>(cx, f.bytes.size() - f.at);
+        uc_mem_write(uc, linear(ds, (uint16_t)dx), f.bytes.data() + f.at, n);
+        f.at += n;
+        set(UC_X86_REG_EAX, (uint32_t)n);
+        (void)flags;
+        return true;
     }
 
     static void on_code(uc_engine *, uint64_t address, uint32_t, Machine *m) { m->code((uint32_t)address); }
