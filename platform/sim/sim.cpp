@@ -14,6 +14,14 @@ bool sim_page_fault;
 bool sim_interrupts_on = true;
 uint8_t sim_psp_bytes[256];
 
+extern "C" char kromalt_statics_begin[], kromalt_statics_end[];   // statics.ld
+
+bool sim_is_program_static(const void *p, size_t size)
+{
+    const char *c = static_cast<const char *>(p);
+    return c >= kromalt_statics_begin && c + size <= kromalt_statics_end;
+}
+
 namespace {
 
 struct open_file {
@@ -73,17 +81,15 @@ bool find_file(const std::string &path, sim_file *found)
     return true;
 }
 
-// Everything the program keeps in static storage starts at zero.
+// Everything the program keeps in static storage starts at zero: the
+// section statics.ld gathers. Byte by byte through a volatile pointer, so
+// that no memset call becomes a sanitizer's check of the redzones between
+// the variables.
+__attribute__((no_sanitize("address")))
 void clear_program_statics()
 {
-    std::memset(&keyword_table, 0, sizeof keyword_table);
-    std::memset(&keyword_names, 0, sizeof keyword_names);
-    keyword_count = 0;
-    keyword_stream = nullptr;
-    screen_end = far_ptr{};
-    old_tick_vector = far_ptr{};
-    resident_paragraphs = 0;
-    std::memset(&scan_state, 0, sizeof scan_state);
+    for (volatile char *p = kromalt_statics_begin; p < kromalt_statics_end; ++p)
+        *p = 0;
 }
 
 } // namespace

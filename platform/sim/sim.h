@@ -54,5 +54,8 @@ bool sim_interrupts_enabled();
 unsigned sim_open_handles();
 extern uint8_t sim_psp_bytes[256];
 
+// Whether an object lies in the static storage each run clears.
+bool sim_is_program_static(const void *p, size_t size);
+
 // The handler address the test bed hands out.
 constexpr far_ptr sim_handler_address = {0x0123, 0x1000};

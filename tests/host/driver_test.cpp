@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sim_helpers.h"
+#include "resident/scan.h"
 #include "keywords/keyword_table.h"
 #include "startup/startup.h"
 
@@ -136,4 +137,26 @@ TEST(Driver, TicksReachTheHandlerOnlyAfterInstallation)
     sim_run(config_with(" KEYS.TXT", "KEYS.TXT", "DIR red blue\n"));
     EXPECT_EQ(sim_ticks(3), 3u);
     EXPECT_TRUE(sim_interrupts_enabled());
+}
+
+// Each run starts from zeroed static storage, as the DOS entry leaves it:
+// the test bed clears the program's statics as one section, so a static a
+// file gains later is covered too.
+TEST(Driver, EachRunStartsFromZeroedStatics)
+{
+    sim_result r = sim_run(config_with(" KEYS.TXT", "KEYS.TXT", "DIR red blue\n"));
+    ASSERT_EQ(r.end, sim_end::kept);
+    ASSERT_EQ(keyword_count, 1);
+    for (auto [object, size] : std::initializer_list<std::pair<const void *, size_t>>{
+             {&keyword_table, sizeof keyword_table}, {&keyword_names, sizeof keyword_names},
+             {&keyword_count, 1}, {&keyword_stream, sizeof keyword_stream},
+             {&screen_end, sizeof screen_end}, {&scan_state, sizeof scan_state}})
+        EXPECT_TRUE(sim_is_program_static(object, size));
+
+    r = sim_run(config_with(" a b"));
+    EXPECT_EQ(keyword_count, 0);
+    EXPECT_EQ(keyword_table.keyword_text[0][0], '\0');
+    EXPECT_EQ(keyword_names.fore_name[0][0], '\0');
+    EXPECT_EQ(screen_end.offset, 0);
+    EXPECT_EQ(r.output, banner_line);
 }
