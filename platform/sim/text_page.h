@@ -32,13 +32,36 @@ inline void text_page_set_attr(uint32_t offset, uint8_t attr)
     sim_text_page[offset + 1] = attr;
 }
 
-// The first cell at or after offset `from`, below `limit`, whose
-// character byte is c; `limit` or more when there is none. Each character
-// byte is read once.
-inline uint32_t text_page_find(uint32_t from, uint32_t limit, uint8_t c)
+// Paints every occurrence of a keyword of `length` (1 or more) characters in the
+// cells below `limit`, by the pass's rules: matching never backs up (a
+// mismatch drops the partial occurrence and goes on with the cell after
+// the one that differed), one cell is passed over after a painted
+// occurrence, and an occurrence still open at the limit is dropped. Each
+// character byte is read at most once. The DOS build does the same in
+// assembly; both are held against the algorithm written out literally.
+inline void text_page_paint_keyword(const char *keyword, uint8_t length, uint8_t attr, uint32_t limit)
 {
-    for (; from < limit; from += 2)
-        if (text_page_char(from) == c)
-            break;
-    return from;
+    (void)length;   // the NUL ends the keyword here
+    const uint8_t first = (uint8_t)keyword[0];
+    uint32_t pos = 0;
+    for (;;) {
+        while (pos < limit && text_page_char(pos) != first)
+            pos += 2;
+        if (pos >= limit)
+            return;
+        uint32_t at = pos;
+        for (const char *next = keyword + 1;; ++next) {
+            at += 2;
+            if (*next == '\0') {
+                for (; pos < at; pos += 2)
+                    text_page_set_attr(pos, attr);
+                break;
+            }
+            if (at >= limit)
+                return;
+            if (text_page_char(at) != (uint8_t)*next)
+                break;
+        }
+        pos = at + 2;
+    }
 }

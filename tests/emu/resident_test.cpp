@@ -300,6 +300,9 @@ TEST(Resident, PassCostPerCell)
         {"C", "red", "white", 0x74},
         {"KEYWRD", "red", "white", 0x74},
         {"highlighter_of_the_21", "red", "white", 0x74},
+        // On a screen of their own first character these match whole.
+        {"======", "red", "white", 0x74},
+        {"=====================", "red", "white", 0x74},
     };
     struct named_screen { const char *name; page_t page; bool realistic; };
     std::vector<named_screen> screens = {
@@ -347,7 +350,7 @@ TEST(Resident, PassCostPerCell)
     const double median = realistic[realistic.size() / 2];
     std::printf("median %.2f a cell on realistic screens, worst %.2f\n", median, worst);
     EXPECT_LE(median, 2.5);
-    EXPECT_LE(worst, 12.0);   // measured 11.56: the hit path in C++ costs about 23
+    EXPECT_LE(worst, 10.0);
 }
 
 }  // namespace
