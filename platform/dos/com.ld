@@ -5,7 +5,8 @@
  * at resident_end, and the keep call and the 4Ah shrink keep exactly that
  * much. The transient part above it (the start-up, the loader, the colour
  * tables, messages and buffers) is given back to DOS at the 4Ah. There is
- * no heap. */
+ * no heap. In the file the transient part follows the resident code at
+ * once; the resident part's static data and stack exist only in memory. */
 OUTPUT_FORMAT(binary)
 OUTPUT_ARCH(i386)
 ENTRY(program_entry)
@@ -14,16 +15,21 @@ SECTIONS
 {
     . = 0x100;
 
-    /* Its static data lies here in the file, as zeros: the transient code
-     * that follows in the file keeps its link address that way, and the
-     * entry has nothing to move. */
     .resident : {
         *(.entry)           /* DOS jumps to 100h: a jump up to the start-up */
         */platform/dos/tick_entry.S.o(.text .text.*)
         */resident/*.o(.text .text.*)
         resident_data = ABSOLUTE(.);
-        */platform/dos/tick_entry.S.o(.rodata .rodata.* .data .data.* .bss .bss.*)
-        */resident/*.o(.rodata .rodata.* .data .data.* .bss .bss.* COMMON)
+        */platform/dos/tick_entry.S.o(.rodata .rodata.* .data .data.*)
+        */resident/*.o(.rodata .rodata.* .data .data.*)
+    }
+
+    /* Not in the file: the transient part is loaded where this lies and
+     * the entry moves it up before clearing this. */
+    .resident_bss (NOLOAD) : {
+        resident_bss_start = ABSOLUTE(.);
+        */platform/dos/tick_entry.S.o(.bss .bss.*)
+        */resident/*.o(.bss .bss.* COMMON)
 
         /* The lower 1024 bytes are the tick entry's; the start-up runs
          * down from the top, so a tick during the start-up stays on a
@@ -39,19 +45,36 @@ SECTIONS
     /* What the keep call and the 4Ah leave allocated, from the PSP. */
     resident_image_paragraphs = resident_end / 16;
 
-    .text : {
+    /* Linked above the resident part, stored in the file right after its
+     * code. */
+    .transient resident_end : AT(LOADADDR(.resident) + SIZEOF(.resident)) {
         /* At the 4Ah DOS writes the header of the freed block into the
          * first paragraph past the kept one, while the start-up still
          * runs from above it. */
         . += 16;
+        */platform/dos/start.S.o(.text)   /* first: it runs before the move */
         *(.text .text.*)
+        *(.rodata .rodata.*)
+        *(.data .data.*)
+        /* Nothing here would run them. */
+        init_array_start = ABSOLUTE(.);
+        *(.init_array .init_array.* .ctors .ctors.*)
+        init_array_end = ABSOLUTE(.);
     }
-    .rodata : { *(.rodata .rodata.*) }
-    .data : { *(.data .data.*) }
+    ASSERT(init_array_end == init_array_start, "static constructors are not supported")
 
-    /* Nothing here would run them. */
-    .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }
-    ASSERT(SIZEOF(.init_array) == 0, "static constructors are not supported")
+    /* For the entry, which runs at the load address until it has moved
+     * the transient part up. */
+    transient_shift = ADDR(.transient) - LOADADDR(.transient);
+    transient_size = SIZEOF(.transient);
+    transient_load_last = LOADADDR(.transient) + SIZEOF(.transient) - 1;
+    transient_last = ADDR(.transient) + SIZEOF(.transient) - 1;
+    program_entry_loaded = ABSOLUTE(program_entry) - transient_shift;
+    cpu_message_loaded = ABSOLUTE(cpu_message) - transient_shift;
+    not_enough_memory_loaded = ABSOLUTE(not_enough_memory_text) - transient_shift;
+    /* The copy writes from resident_end up; what runs before it must lie
+     * below. */
+    ASSERT(ABSOLUTE(moved) - transient_shift <= resident_end, "the entry would overwrite itself while moving")
 
     .bss (NOLOAD) : {
         bss_start = ABSOLUTE(.);

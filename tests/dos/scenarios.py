@@ -362,10 +362,10 @@ def load_high(ctx):
 
 
 def short_memory(ctx):
-    # A block that DOSBox will load the file into (it wants the file and
-    # about 512 bytes) but that cannot hold the transient part's storage.
+    # A block that DOSBox will load the file into but that cannot hold the
+    # data group and its stack.
     ctx.run({"K.TXT": b"ab red white\r\n"},
-            ["PAGE H 560", "KROMALT K.TXT >OUT.TXT", dosrun.status("ST.TXT")])
+            ["PAGE H 470", "KROMALT K.TXT >OUT.TXT", dosrun.status("ST.TXT")])
     ctx.status("ST.TXT", 254)
     ctx.output("OUT.TXT", b"Not enough memory")
 
