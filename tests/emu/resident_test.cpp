@@ -277,7 +277,8 @@ TEST(Resident, DosPassMatchesTheAlgorithmOnRandomPages)
         r.put_page(page);
         for (int pass = 0; pass < 8; ++pass) {
             // The attribute as the program resolved it, read off the
-            // resident table; the reference then paints the same.
+            // resident table (keep in step with keyword_table_t: 32 texts
+            // of 22 bytes, then fore_attr[32], back_attr[32]).
             const uint32_t table = r.m.image("keyword_table");
             uint8_t fore = 0, back = 0;
             const size_t k = (size_t)pass % entries.size();
