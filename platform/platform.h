@@ -25,6 +25,10 @@ enum : uint16_t {
 
 enum : uint8_t { timer_tick_vector = 0x1C };
 
+// The 80 x 25 colour text page: 2000 cells of a character byte and an
+// attribute byte.
+enum : uint16_t { text_page_segment = 0xB800, text_page_bytes = 4000 };
+
 // Standard output and files (INT 21h).
 bool dos_device_info(uint16_t handle, uint16_t *info);        // 4400h
 bool dos_set_device_info(uint16_t handle, uint16_t info);     // 4401h
@@ -33,9 +37,6 @@ uint16_t dos_write(uint16_t handle, const char *data, uint16_t count);  // 40h
 bool dos_open_read(const char *path, uint16_t *handle);       // 3D00h
 uint16_t dos_read(uint16_t handle, char *buffer, uint16_t count);       // 3Fh; 0 at end or on error
 void dos_close(uint16_t handle);                              // 3Eh
-
-// Writes "Not enough memory" (09h), without a line end.
-void dos_show_not_enough_memory();
 
 // Vectors, memory and process end.
 far_ptr dos_get_vector(uint8_t vector);                       // 35h
@@ -49,8 +50,5 @@ uint16_t psp_segment();
 uint8_t *psp_command_tail();            // PSP:80h, the length byte
 uint16_t psp_memory_top();              // PSP:02h, first segment past the block
 void set_psp_memory_top(uint16_t segment);
-uint16_t program_paragraphs();          // PSP, code, data and stack, rounded up
+uint16_t resident_image_paragraphs();   // PSP up to the resident part's end
 far_ptr tick_handler_address();         // the interrupt entry
-
-void interrupts_off();
-void interrupts_on();

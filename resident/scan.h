@@ -2,17 +2,10 @@
 #pragma once
 
 #include <stdint.h>
-#include "platform/platform.h"
 
+// All else a pass needs lives in registers for the pass.
 struct scan_state_t {
-    uint8_t current_keyword;   // the only value carried from tick to tick
-    far_ptr match_start;
-    far_ptr scan_pos;
-    uint8_t in_match;
-    uint8_t match_pos;
-    uint8_t paint_index;
-    uint8_t keyword_len;
-    uint8_t paint_attr;
+    uint8_t current_keyword;   // the entry the next pass looks for
 };
 
 extern scan_state_t scan_state;

@@ -34,8 +34,8 @@ void show_usage()
 
 void setup_screen()
 {
-    screen_end.segment = 0xB800;
-    screen_end.offset = 0x0F9F;   // attribute byte of cell 1999
+    screen_end.segment = text_page_segment;
+    screen_end.offset = text_page_bytes - 1;   // attribute byte of cell 1999
 }
 
 void run_driver(uint8_t argc, char **argv)

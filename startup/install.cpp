@@ -1,12 +1,12 @@
 #include "startup/startup.h"
 #include "platform/text_out.h"
 
-// The image ends with the stack, so everything above it goes back to DOS.
+// Everything above the resident part goes back to DOS.
 static uint16_t shrink_to_image()
 {
     uint16_t psp = psp_segment();
     uint16_t top = psp_memory_top();
-    uint16_t end = (uint16_t)(psp + program_paragraphs());
+    uint16_t end = (uint16_t)(psp + resident_image_paragraphs());
     if (end >= top)
         return (uint16_t)(top - psp);
 

@@ -5,8 +5,7 @@
 
 extern "C" {
 void tick_entry();                          // tick_entry.S
-extern const char not_enough_memory_text[]; // start.S, ends in '$'
-extern const char image_paragraphs[];       // com.ld: an absolute symbol
+extern const char resident_image_paragraphs_symbol[] asm("resident_image_paragraphs");  // com.ld
 }
 
 static inline uint16_t offset_of(const void *p)
@@ -79,15 +78,6 @@ void dos_close(uint16_t handle)
 {
     uint16_t ax = 0x3E00;
     asm volatile("int $0x21" : "+a"(ax) : "b"(handle) : "cc");
-}
-
-void dos_show_not_enough_memory()
-{
-    uint16_t ax = 0x0900;   // AL comes back as '$'
-    asm volatile("int $0x21"
-                 : "+a"(ax)
-                 : "d"(offset_of(not_enough_memory_text))
-                 : "cc", "memory");
 }
 
 far_ptr dos_get_vector(uint8_t vector)
@@ -170,22 +160,12 @@ void set_psp_memory_top(uint16_t segment)
     asm volatile("movw %0, %%cs:2" : : "r"(segment) : "memory");
 }
 
-uint16_t program_paragraphs()
+uint16_t resident_image_paragraphs()
 {
-    return offset_of(image_paragraphs);
+    return offset_of(resident_image_paragraphs_symbol);   // an absolute symbol
 }
 
 far_ptr tick_handler_address()
 {
     return far_ptr{offset_of((const void *)&tick_entry), psp_segment()};
-}
-
-void interrupts_off()
-{
-    asm volatile("cli" : : : "memory");
-}
-
-void interrupts_on()
-{
-    asm volatile("sti" : : : "memory");
 }

@@ -1,10 +1,21 @@
 // The program's entry. DOS starts a .COM with CS = DS = ES = SS = PSP and
 // a stack of its own choosing; nothing of ours is set up yet.
+//
+// In the file the transient part (this code first) follows the resident
+// code directly, where the resident part's static data and stack will lie,
+// so until it has moved itself up to its link address this code runs at
+// its load address: relative jumps only, and the *_loaded addresses from
+// the linker script for the messages.
 
 #undef i386   // the preprocessor's, not the CPU name .arch wants
 
     .code16
+    // The resident part lies at 100h, where DOS enters: three bytes of it
+    // jump up to the start-up.
     .section .entry, "ax"
+    jmp program_entry_loaded
+
+    .text
     .globl program_entry
 program_entry:
     // Until the CPU is known, 8086 instructions only: the assembler holds
@@ -35,8 +46,9 @@ program_entry:
     jz cpu_too_old
 
     .arch i386
-    // The block must reach the top of our stack before either the stack
-    // or static storage is touched: in a short block both lie outside it.
+    // The block must reach the end of the transient part before either
+    // the stack or static storage is touched: in a short block both lie
+    // outside it.
     movw %cs:2, %ax             // PSP: first segment past the block
     movw %cs, %bx
     subw %bx, %ax
@@ -46,15 +58,35 @@ program_entry:
     movw %cs, %ax
     movw %ax, %ds
     movw %ax, %es
+
+    // Up to the link address, backwards since the two ranges overlap. This
+    // code lies below where the copy writes (the resident part's static
+    // data and stack are far longer than it), so it runs on undisturbed.
+    std
+    movw $transient_load_last, %si
+    movw $transient_last, %di
+    movw $transient_size, %cx
+    rep movsb
+    cld
+    movw $moved, %ax
+    jmpw *%ax
+
+    .globl moved
+moved:
+    movw %cs, %ax
     movw %ax, %ss               // no interrupt until the next instruction
     movl $stack_top, %esp
 
-    // DOS does not clear a .COM's static storage.
-    cld
+    // DOS does not clear a .COM's static storage, and the move left a copy
+    // of the transient part in the resident part's.
+    xorb %al, %al
+    movw $resident_bss_start, %di
+    movw $resident_end, %cx
+    subw %di, %cx
+    rep stosb
     movw $bss_start, %di
     movw $bss_end, %cx
     subw %di, %cx
-    xorb %al, %al
     rep stosb
 
     calll program_main
@@ -63,14 +95,14 @@ program_entry:
 
     .arch i8086
 cpu_too_old:
-    mov $cpu_message, %dx
+    mov $cpu_message_loaded, %dx
     mov $0x09, %ah
     int $0x21
     mov $0x4c01, %ax
     int $0x21
 
 memory_too_small:
-    mov $not_enough_memory_text, %dx
+    mov $not_enough_memory_loaded, %dx
     mov $0x09, %ah
     int $0x21
     mov $0x4cfe, %ax            // status 254
@@ -78,8 +110,8 @@ memory_too_small:
     .arch i386
 
     .section .rodata
+    .globl cpu_message, not_enough_memory_text
 cpu_message:
     .ascii "KROMALT needs a 386 or later.\r\n$"
-    .globl not_enough_memory_text
 not_enough_memory_text:
     .ascii "Not enough memory$"

@@ -9,6 +9,10 @@
 // start-up between hooking the vector and going resident, or a nested
 // tick) stays there, below the current top. A third nested entry skips its
 // pass. Every entry ends by passing the tick on to the previous owner.
+//
+// The stack region is part of the kept block, and the start-up runs in its
+// upper half: a tick between hooking the vector and the keep call, the 4Ah
+// included, stays on a stack that DOS never gets back.
 
     .code16
     .text

@@ -14,6 +14,14 @@ bool sim_page_fault;
 bool sim_interrupts_on = true;
 uint8_t sim_psp_bytes[256];
 
+extern "C" char kromalt_statics_begin[], kromalt_statics_end[];   // statics.ld
+
+bool sim_is_program_static(const void *p, size_t size)
+{
+    const char *c = static_cast<const char *>(p);
+    return c >= kromalt_statics_begin && c + size <= kromalt_statics_end;
+}
+
 namespace {
 
 struct open_file {
@@ -80,17 +88,15 @@ bool block_holds_program(uint16_t psp, uint16_t memory_top, uint16_t needed)
     return (uint16_t)(memory_top - psp) >= needed;
 }
 
-// Everything the program keeps in static storage starts at zero.
+// Everything the program keeps in static storage starts at zero: the
+// section statics.ld gathers. Byte by byte through a volatile pointer, so
+// that no memset call becomes a sanitizer's check of the redzones between
+// the variables.
+__attribute__((no_sanitize("address")))
 void clear_program_statics()
 {
-    std::memset(&keyword_table, 0, sizeof keyword_table);
-    std::memset(&keyword_names, 0, sizeof keyword_names);
-    keyword_count = 0;
-    keyword_stream = nullptr;
-    screen_end = far_ptr{};
-    old_tick_vector = far_ptr{};
-    resident_paragraphs = 0;
-    std::memset(&scan_state, 0, sizeof scan_state);
+    for (volatile char *p = kromalt_statics_begin; p < kromalt_statics_end; ++p)
+        *p = 0;
 }
 
 } // namespace
@@ -177,12 +183,6 @@ void dos_close(uint16_t handle)
         h->second.open = false;
 }
 
-void dos_show_not_enough_memory()
-{
-    log_call("09");
-    result->output += "Not enough memory";
-}
-
 far_ptr dos_get_vector(uint8_t vector)
 {
     log_call("35 " + hex(vector, 2));
@@ -222,10 +222,8 @@ uint16_t psp_segment() { return config->psp; }
 uint8_t *psp_command_tail() { return sim_psp_bytes + 0x80; }
 uint16_t psp_memory_top() { return memory_top_field; }
 void set_psp_memory_top(uint16_t segment) { memory_top_field = segment; }
-uint16_t program_paragraphs() { return config->image_paragraphs; }
+uint16_t resident_image_paragraphs() { return config->resident_image_paragraphs; }
 far_ptr tick_handler_address() { return sim_handler_address; }
-void interrupts_off() { sim_interrupts_on = false; }
-void interrupts_on() { sim_interrupts_on = true; }
 
 // ---------------------------------------------------------------- runs
 
@@ -257,7 +255,8 @@ sim_result sim_run(const sim_config &cfg)
     if (setjmp(run_end) == 0) {
         // The entry's own check, before any static storage is touched.
         if (!block_holds_program(cfg.psp, memory_top_field, cfg.image_paragraphs)) {
-            dos_show_not_enough_memory();
+            log_call("09");
+            result->output += "Not enough memory";
             dos_terminate(254);
         }
         program_main();

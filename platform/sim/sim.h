@@ -21,7 +21,8 @@ struct sim_config {
     bool stdout_is_console = true;
     uint16_t psp = 0x1000;
     uint16_t block_paragraphs = 0x9000; // the block DOS gave the program
-    uint16_t image_paragraphs = 0x0200; // PSP, code, data and stack
+    uint16_t image_paragraphs = 0x0280; // PSP to the transient part's end
+    uint16_t resident_image_paragraphs = 0x0200;  // PSP to the resident end
     bool refuse_resize = false;
     bool keep_returns = false;
     uint16_t read_limit = 0;            // largest 3Fh result; 0: no limit
@@ -52,6 +53,9 @@ uint16_t sim_block_paragraphs();
 bool sim_interrupts_enabled();
 unsigned sim_open_handles();
 extern uint8_t sim_psp_bytes[256];
+
+// Whether an object lies in the static storage each run clears.
+bool sim_is_program_static(const void *p, size_t size);
 
 // The handler address the test bed hands out.
 constexpr far_ptr sim_handler_address = {0x0123, 0x1000};

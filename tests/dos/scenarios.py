@@ -92,10 +92,10 @@ class Context:
         self.notes = []
         self.result = None
 
-    def image_paragraphs(self):
-        value = dosrun.map_symbol(self.map, "image_paragraphs")
+    def resident_image_paragraphs(self):
+        value = dosrun.map_symbol(self.map, "resident_image_paragraphs")
         if value is None:
-            raise Failed("image_paragraphs not found in %s" % self.map)
+            raise Failed("resident_image_paragraphs not found in %s" % self.map)
         return value
 
     def run(self, files, commands, upper_memory=False, timeout=30,
@@ -267,12 +267,12 @@ def echo_on_the_console(ctx):
 
 
 def resident_size(ctx, copies):
-    want = ctx.image_paragraphs()
+    want = ctx.resident_image_paragraphs()
     for seg, size in copies:
         ctx.check(size == want, "resident block at %04X: %d paragraphs, the "
-                  "map's image_paragraphs is %d" % (seg, size, want))
+                  "map's resident_image_paragraphs is %d" % (seg, size, want))
         ctx.notes.append("resident: %d paragraphs (%d bytes), "
-                         "image_paragraphs %d" % (size, size * 16, want))
+                         "resident_image_paragraphs %d" % (size, size * 16, want))
 
 
 # Starts that go resident with an empty table: command tail, files, the

@@ -59,7 +59,7 @@ TEST(StartUp, MemoryCheckAgainstTheBlockEnd)
 void install(Machine &m)
 {
     m.run();
-    ASSERT_EQ(m.kept_paragraphs, (int)m.sym.at("image_paragraphs"));
+    ASSERT_EQ(m.kept_paragraphs, (int)m.sym.at("resident_image_paragraphs"));
     EXPECT_EQ(m.resized_to, m.kept_paragraphs);
     EXPECT_EQ(m.read16(0x1C * 4), m.sym.at("tick_entry"));
     EXPECT_EQ(m.read16(0x1C * 4 + 2), load_segment);
@@ -154,7 +154,7 @@ TEST(Tick, DuringStartUpStaysOnItsStack)
 
     m.stop_after_set_vector = false;
     m.run();
-    EXPECT_EQ(m.kept_paragraphs, (int)m.sym.at("image_paragraphs"));
+    EXPECT_EQ(m.kept_paragraphs, (int)m.sym.at("resident_image_paragraphs"));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ uint16_t psp_memory_top(Machine &m) { return m.read16(linear(load_segment, 2)); 
 // The memory-top field is written before 4Ah, so a refusal must put it back.
 TEST(Install, ResizeAcceptedOrRefused)
 {
-    const uint16_t image = (uint16_t)read_map().at("image_paragraphs");
+    const uint16_t image = (uint16_t)read_map().at("resident_image_paragraphs");
     const struct { bool refuse; uint16_t kept; } cases[] = {
         {false, image},
         {true, (uint16_t)(memory_top - load_segment)},   // the whole block
@@ -39,7 +39,7 @@ TEST(Install, KeepThatReturnsRestoresTheVectorAndEndsWith1)
     Machine m(" A B");
     m.keep_returns = true;
     m.run();
-    EXPECT_EQ(m.kept_paragraphs, (int)m.sym.at("image_paragraphs"));
+    EXPECT_EQ(m.kept_paragraphs, (int)m.sym.at("resident_image_paragraphs"));
     EXPECT_EQ(m.read16(0x1C * 4), 0);
     EXPECT_EQ(m.read16(0x1C * 4 + 2), old_vector_segment) << "INT 1Ch handed back";
     EXPECT_EQ(m.output, banner + "cannot stay resident\r\n");
@@ -76,11 +76,10 @@ uint64_t tick(Machine &m)
 TEST(Tick, EmptyKeywordInsideTheTablePaintsNothing)
 {
     Machine m(" K.TXT");
-    m.serve_file = true;
-    m.file = std::string("ab red white\r\n") + '\0' + "x +green black\r\ncd +cyan magenta\r\n";
+    m.files["K.TXT"] = std::string("ab red white\r\n") + '\0' + "x +green black\r\ncd +cyan magenta\r\n";
     m.run();
     ASSERT_EQ(m.output, banner + "ab red white\r\n +green black\r\ncd +cyan magenta\r\n");
-    ASSERT_EQ(m.kept_paragraphs, (int)m.sym.at("image_paragraphs"));
+    ASSERT_EQ(m.kept_paragraphs, (int)m.sym.at("resident_image_paragraphs"));
 
     std::array<uint8_t, 4000> page;
     for (size_t i = 0; i < page.size(); i += 2) {

@@ -70,12 +70,6 @@ struct Machine {
     int kept_paragraphs = -1;     // 31h's DX, or -1
     int resized_to = -1;          // 4Ah's BX
     bool stop_after_set_vector = false;
-    bool refuse_resize = false;   // 4Ah fails as for too little memory
-    bool keep_returns = false;    // 31h comes back, as a DOS that refuses it
-    bool serve_file = false;      // 3Dh opens `file` as handle 5, whatever the name
-    std::string file;
-    size_t file_at = 0;
-    uint64_t instructions = 0;    // every instruction run, for the tests to reset
     Cpu cpu = Cpu::i386;
     bool patch_flags_next = false;
     bool non_8086_opcode_seen = false;
@@ -84,9 +78,17 @@ struct Machine {
     bool check_writes = false;
     uint32_t block_end;                 // linear, from the PSP's memory top
     uint32_t first_write_beyond_block = 0;
+    bool refuse_resize = false;   // 4Ah fails as for too little memory
+    bool keep_returns = false;    // 31h comes back, as a DOS that refuses it
+    uint64_t instructions = 0;    // every instruction run, for the tests to reset
     std::vector<Registers> at_body, at_old_vector;
     uc_hook hooks[3];
-    static constexpr uint16_t served_handle = 5;
+    // Files the fake DOS opens (3Dh), reads (3Fh) and closes (3Eh), by
+    // the name the program asks for; any other name is not found.
+    std::map<std::string, std::string> files;
+    // As DOS does, a shrinking 4Ah writes the freed block's header into
+    // the paragraph past the kept block.
+    bool resize_writes_block_header = false;
 
     explicit Machine(const std::string &tail, uint16_t memory_top = 0x9FFF)
         : block_end(linear(memory_top, 0))
@@ -152,8 +154,8 @@ struct Machine {
     // the program stops at 31h, 4Ch or a stop request.
     void run(uint32_t until = 0xFFFFFFFF)
     {
-        const uint64_t limit = 50'000'000, start = instructions;
         uint32_t at = linear((uint16_t)get(UC_X86_REG_CS), (uint16_t)get(UC_X86_REG_EIP));
+        const uint64_t limit = 50'000'000, start = instructions;
         ASSERT_EQ(uc_emu_start(uc, at, until, 0, limit), UC_ERR_OK);
         // unicorn reports a run cut off by the limit as a normal end
         EXPECT_LT(instructions - start, limit) << "still running after " << limit << " instructions";
@@ -192,6 +194,14 @@ struct Machine {
         uint32_t flags = get(UC_X86_REG_EFLAGS) & ~flag_cf;
         uint8_t ah = (uint8_t)(ax >> 8), al = (uint8_t)ax;
         calls.push_back(ah);
+        if (file_service(ah, bx, cx, dx, ds, flags)) {
+            set(UC_X86_REG_EFLAGS, flags);
+            return;
+        }
+        if (ah == 0x4A && resize_writes_block_header && !refuse_resize) {
+            const uint8_t header[16] = {'Z', 0, 0, 0x10, 0, 'D', 'O', 'S', 0, 0, 0, 0, 0, 0, 0, 0};
+            uc_mem_write(uc, linear((uint16_t)(load_segment + bx), 0), header, sizeof header);
+        }
         switch (ah) {
         case 0x02: output += (char)dx; break;
         case 0x09:
@@ -211,25 +221,8 @@ struct Machine {
             break;
         }
         case 0x44: set(UC_X86_REG_EDX, bx == 1 ? 0x80D3 : 0); break;   // the console
-        case 0x3D:
-            if (serve_file) {
-                file_at = 0;
-                set(UC_X86_REG_EAX, served_handle);
-                break;
-            }
-            set(UC_X86_REG_EAX, 2);   // no such file
-            flags |= flag_cf;
-            break;
-        case 0x3F: {
-            size_t n = 0;
-            if (serve_file && bx == served_handle) {
-                n = std::min<size_t>(cx, file.size() - file_at);
-                uc_mem_write(uc, linear(ds, (uint16_t)dx), file.data() + file_at, n);
-                file_at += n;
-            }
-            set(UC_X86_REG_EAX, (uint32_t)n);
-            break;
-        }
+        case 0x3D: set(UC_X86_REG_EAX, 2); flags |= flag_cf; break;   // no such file
+        case 0x3F: set(UC_X86_REG_EAX, 0); break;
         case 0x35:
             set(UC_X86_REG_EBX, read16(al * 4));
             set(UC_X86_REG_ES, read16(al * 4 + 2));
@@ -258,6 +251,47 @@ struct Machine {
         default: break;
         }
         set(UC_X86_REG_EFLAGS, flags);
+    }
+
+    struct open_file {
+        std::string bytes;
+        size_t at = 0;
+    };
+    std::map<uint16_t, open_file> open_files;
+
+    bool file_service(uint8_t ah, uint32_t bx, uint32_t cx, uint32_t dx, uint16_t ds, uint32_t &flags)
+    {
+        if (ah == 0x3D) {
+            std::string name;
+            for (uint16_t at = (uint16_t)dx;; ++at) {
+                char c = 0;
+                uc_mem_read(uc, linear(ds, at), &c, 1);
+                if (c == '\0')
+                    break;
+                name += c;
+            }
+            auto f = files.find(name);
+            if (f == files.end())
+                return false;
+            uint16_t handle = (uint16_t)(5 + open_files.size());
+            open_files[handle] = open_file{f->second, 0};
+            set(UC_X86_REG_EAX, handle);
+            return true;
+        }
+        auto h = open_files.find((uint16_t)bx);
+        if ((ah != 0x3F && ah != 0x3E) || h == open_files.end())
+            return false;
+        if (ah == 0x3E) {
+            open_files.erase(h);
+            return true;
+        }
+        open_file &f = h->second;
+        size_t n = std::min<size_t>(cx, f.bytes.size() - f.at);
+        uc_mem_write(uc, linear(ds, (uint16_t)dx), f.bytes.data() + f.at, n);
+        f.at += n;
+        set(UC_X86_REG_EAX, (uint32_t)n);
+        (void)flags;
+        return true;
     }
 
     static void on_code(uc_engine *, uint64_t address, uint32_t, Machine *m) { m->code((uint32_t)address); }
@@ -308,7 +342,7 @@ struct Machine {
             first_write_beyond_block = address;
         if (!check_writes)
             return;
-        bool own = address >= image("bss_start") && address + size <= image("stack_top");
+        bool own = address >= image("resident_data") && address + size <= image("stack_top");
         bool interrupted_stack = address >= foreign + foreign_sp - 12 && address + size <= foreign + foreign_sp;
         bool text_page = address >= 0xB8000 && address < 0xB8000 + 4000;
         if (!own && !interrupted_stack && !text_page)

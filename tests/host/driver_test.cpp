@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sim_helpers.h"
+#include "resident/scan.h"
 #include "keywords/keyword_table.h"
 #include "startup/startup.h"
 
@@ -52,7 +53,7 @@ TEST(Driver, OneWordLoadsEchoesAndStaysResident)
     sim_result r = sim_run(c);
     EXPECT_EQ(r.end, sim_end::kept);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.kept_paragraphs, c.image_paragraphs);
+    EXPECT_EQ(r.kept_paragraphs, c.resident_image_paragraphs);
     EXPECT_EQ(r.output, banner_line + dos_lines("DIR +yellow blue\nVER red black\n"));
     EXPECT_EQ(steps(r), (std::vector<std::string>{
         "4400 1",                       // standard output: console or file
@@ -65,7 +66,7 @@ TEST(Driver, OneWordLoadsEchoesAndStaysResident)
     EXPECT_EQ(old_tick_vector.segment, 0xF000);
     EXPECT_EQ(old_tick_vector.offset, 0xFF53);
     EXPECT_EQ(sim_open_handles(), 0u);
-    EXPECT_EQ(sim_block_paragraphs(), c.image_paragraphs);
+    EXPECT_EQ(sim_block_paragraphs(), c.resident_image_paragraphs);
     EXPECT_EQ(sim_psp_bytes[2] | sim_psp_bytes[3] << 8, 0) << "the test bed keeps the field apart";
 }
 
@@ -82,7 +83,7 @@ TEST(Driver, TwoOrMoreWordsGoResidentWithNothingLoaded)
         EXPECT_EQ(keyword_count, 0);
         EXPECT_EQ(screen_end.segment, 0);
         EXPECT_EQ(screen_end.offset, 0);
-        EXPECT_EQ(r.kept_paragraphs, c.image_paragraphs);
+        EXPECT_EQ(r.kept_paragraphs, c.resident_image_paragraphs);
     }
 }
 
@@ -99,7 +100,7 @@ TEST(Driver, MissingFileSaysSoOnceAndStillGoesResident)
         sim_result r = sim_run(config);
         EXPECT_EQ(r.end, sim_end::kept) << c.tail;
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.kept_paragraphs, config.image_paragraphs);
+        EXPECT_EQ(r.kept_paragraphs, config.resident_image_paragraphs);
         EXPECT_EQ(r.output, banner_line + dos_lines("filename error\n")) << c.tail;
         EXPECT_EQ(steps(r), (std::vector<std::string>{
             "4400 1", "3D00 " + std::string(c.path),
@@ -108,4 +109,26 @@ TEST(Driver, MissingFileSaysSoOnceAndStillGoesResident)
         EXPECT_EQ(keyword_stream, nullptr);
         EXPECT_EQ(screen_end.offset, 0x0F9F);
     }
+}
+
+// Each run starts from zeroed static storage, as the DOS entry leaves it:
+// the test bed clears the program's statics as one section, so a static a
+// file gains later is covered too.
+TEST(Driver, EachRunStartsFromZeroedStatics)
+{
+    sim_result r = sim_run(config_with(" KEYS.TXT", "KEYS.TXT", "DIR red blue\n"));
+    ASSERT_EQ(r.end, sim_end::kept);
+    ASSERT_EQ(keyword_count, 1);
+    for (auto [object, size] : std::initializer_list<std::pair<const void *, size_t>>{
+             {&keyword_table, sizeof keyword_table}, {&keyword_names, sizeof keyword_names},
+             {&keyword_count, 1}, {&keyword_stream, sizeof keyword_stream},
+             {&screen_end, sizeof screen_end}, {&scan_state, sizeof scan_state}})
+        EXPECT_TRUE(sim_is_program_static(object, size));
+
+    r = sim_run(config_with(" a b"));
+    EXPECT_EQ(keyword_count, 0);
+    EXPECT_EQ(keyword_table.keyword_text[0][0], '\0');
+    EXPECT_EQ(keyword_names.fore_name[0][0], '\0');
+    EXPECT_EQ(screen_end.offset, 0);
+    EXPECT_EQ(r.output, banner_line);
 }

@@ -10,19 +10,22 @@ TEST(Install, ResizeAcceptedRefusedOrNothingToShrink)
 {
     const struct case_t {
         const char *name;
-        uint16_t block, image;
+        uint16_t block, image, resident;
         bool refuse;
         std::vector<std::string> resizes;   // the 4Ah calls made
         uint16_t kept;
     } cases[] = {
-        {"accepted", 0x8000, 0x01A3, false, {"4A 1000 01A3"}, 0x01A3},
-        {"refused: the whole block kept, never 0FFFFh", 0x8000, 0x0200, true, {"4A 1000 0200"}, 0x8000},
-        {"nothing to shrink: no resize", 0x0200, 0x0200, false, {}, 0x0200},
+        {"accepted", 0x8000, 0x0280, 0x01A3, false, {"4A 1000 01A3"}, 0x01A3},
+        {"refused: the whole block kept, never 0FFFFh", 0x8000, 0x0280, 0x0200, true, {"4A 1000 0200"}, 0x8000},
+        {"block exactly the image: the transient part still goes back", 0x0280, 0x0280, 0x0200, false,
+         {"4A 1000 0200"}, 0x0200},
+        {"nothing to shrink: no resize", 0x0200, 0x0200, 0x0200, false, {}, 0x0200},
     };
     for (const case_t &k : cases) {
         sim_config c = config_with(" x y");
         c.block_paragraphs = k.block;
         c.image_paragraphs = k.image;
+        c.resident_image_paragraphs = k.resident;
         c.refuse_resize = k.refuse;
         sim_result r = sim_run(c);
         std::vector<std::string> resizes;

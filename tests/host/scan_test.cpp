@@ -167,11 +167,9 @@ TEST_F(Scan, AttributeComposition)
         blank_page();
         set_keywords({"DIR"}, c[0], c[1]);
         put(100, "DIR");
-        ASSERT_TRUE(sim_ticks(1));
-        for (int cell = 100; cell < 103; ++cell)
-            EXPECT_EQ(sim_text_page[2 * cell + 1], c[2]);
-        EXPECT_EQ(scan_state.paint_attr, c[2]);
-        EXPECT_EQ(scan_state.keyword_len, 3);
+        // The whole attribute byte on each of the keyword's three cells,
+        // and on none beside them.
+        EXPECT_EQ(tick_and_collect(c[2]), (std::set<int>{100, 101, 102}));
     }
 }
 

@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Fails the DOS build when what stays resident refers to what goes.
+
+    check-resident.py KROMALT.map OBJECT...
+
+Everything below resident_end stays after the 4Ah; everything above it is
+given back and may be overwritten at once. So, as Linux's modpost does for
+__init, every relocation in an input section placed below resident_end
+must point below it too (at most at resident_end itself, which is where
+the stack region ends), and every allocated section of resident/ and of
+the interrupt entry must lie below it. The one exception is the jump at
+100h that DOS enters by, in .entry. Addresses come from the link map
+(linked with --no-demangle, so its names are objdump's), relocations from
+`objdump -r`. Python 3 standard library and binutils only.
+"""
+
+import re
+import subprocess
+import sys
+
+# Objects that must stay whole: the folder is the memory region.
+RESIDENT_OBJECT = re.compile(r"/resident/[^/]*\.o$|/platform/dos/tick_entry\.S\.o$")
+ENTRY_JUMP = ".entry"
+
+SECTION_LINE = re.compile(r"^ (\.\S+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S+\.o)$")
+SECTION_NAME_ONLY = re.compile(r"^ (\.\S+)$")
+SECTION_REST = re.compile(r"^\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S+\.o)$")
+SYMBOL_LINE = re.compile(r"^\s+0x([0-9a-f]+)\s+([A-Za-z_.$][\w.$]*)(\s+=.*)?$")
+OUTPUT_SECTION = re.compile(r"^(\.\S+|/DISCARD/)(\s+0x([0-9a-f]+)\s+0x([0-9a-f]+))?")
+RELOC_HEADER = re.compile(r"^RELOCATION RECORDS FOR \[(.*)\]:$")
+RELOC_LINE = re.compile(r"^[0-9a-f]+\s+\S+\s+(\S+?)([+-]0x[0-9a-f]+)?$")
+
+
+class Mismatch(Exception):
+    pass
+
+
+def read_map(path):
+    """Returns ({(object, section): address}, {symbol: address}) for what
+    was loaded; discarded and debug sections are left out."""
+    sections, symbols = {}, {}
+    loaded = False
+    pending = None
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            line = line.rstrip("\n")
+            out = OUTPUT_SECTION.match(line)
+            if out:
+                name = out.group(1)
+                loaded = not (name == "/DISCARD/" or name.startswith((".debug", ".comment", ".note")))
+                pending = None
+                continue
+            if not loaded:
+                continue
+            if pending:
+                rest = SECTION_REST.match(line)
+                if rest:
+                    sections[(rest.group(3), pending)] = int(rest.group(1), 16)
+                pending = None
+                continue
+            m = SECTION_LINE.match(line)
+            if m:
+                sections[(m.group(4), m.group(1))] = int(m.group(2), 16)
+                continue
+            m = SECTION_NAME_ONLY.match(line)
+            if m:
+                pending = m.group(1)
+                continue
+            m = SYMBOL_LINE.match(line)
+            if m:
+                symbols[m.group(2)] = int(m.group(1), 16)
+    return sections, symbols
+
+
+def relocations(obj):
+    """Yields (section, target) for each relocation of obj; a target is a
+    symbol name or one of obj's own section names."""
+    text = subprocess.run(["objdump", "-r", obj], check=True,
+                          capture_output=True, text=True).stdout
+    section = None
+    for line in text.splitlines():
+        header = RELOC_HEADER.match(line)
+        if header:
+            section = header.group(1)
+            continue
+        m = RELOC_LINE.match(line.strip())
+        if section and m and not line.startswith("OFFSET"):
+            yield section, m.group(1)
+
+
+def check(map_path, objects):
+    sections, symbols = read_map(map_path)
+    if "resident_end" not in symbols:
+        raise Mismatch("resident_end not in %s" % map_path)
+    end = symbols["resident_end"]
+    problems = []
+
+    for obj in objects:
+        if RESIDENT_OBJECT.search(obj):
+            for (o, sec), addr in sections.items():
+                if o == obj and addr >= end:
+                    problems.append("%s: %s lies in the transient part (%#x)" % (obj, sec, addr))
+
+    for obj in objects:
+        placed = {sec: addr for (o, sec), addr in sections.items() if o == obj}
+        resident = {sec for sec, addr in placed.items() if addr < end}
+        if not resident:
+            continue
+        for sec, target in relocations(obj):
+            if sec not in resident or sec == ENTRY_JUMP:
+                continue
+            if target.startswith("."):
+                addr = placed.get(target)
+            else:
+                addr = symbols.get(target)
+            if addr is None:
+                problems.append("%s: %s refers to %s, which is not in the link's "
+                                "resident part" % (obj, sec, target))
+            elif addr > end:
+                problems.append("%s: %s refers to %s at %#x, above resident_end %#x"
+                                % (obj, sec, target, addr, end))
+    if problems:
+        raise Mismatch("section mismatch:\n  " + "\n  ".join(problems))
+    return end
+
+
+def main(argv):
+    if len(argv) < 3:
+        sys.exit("usage: check-resident.py KROMALT.map OBJECT...")
+    try:
+        end = check(argv[1], argv[2:])
+    except Mismatch as e:
+        sys.exit("check-resident: " + str(e))
+    print("resident: %d bytes (%d paragraphs), nothing in it refers above"
+          % (end, end // 16))
+
+
+if __name__ == "__main__":
+    main(sys.argv)
