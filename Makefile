@@ -2,10 +2,14 @@
 BUILD := build
 BUILD_PACKAGES := g++ cmake make binutils pkg-config python3 libgtest-dev libunicorn-dev
 RUN_PACKAGES := dosbox
+FUZZ_PACKAGES := clang libfuzzer-14-dev libclang-rt-14-dev
+FUZZ_RUNS := 10000000
+FUZZ_TARGETS := loader command_line scan colors
 JOBS := $(shell nproc 2>/dev/null || echo 2)
+FUZZ_JOBS := $(JOBS)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build check demo run clean
+.PHONY: all build check demo run clean fuzz
 
 all: build
 
@@ -28,3 +32,12 @@ run: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Each target under libFuzzer, ASan and UBSan, side by side in FUZZ_JOBS
+# processes; FUZZ_RUNS=N runs N each. clang builds it, in a folder of its own.
+fuzz:
+	@tools/need-packages $(BUILD_PACKAGES) $(FUZZ_PACKAGES)
+	@cmake -S . -B $(BUILD)/fuzz -DKROMALT_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD)/fuzz -j $(JOBS)
+	@python3 tools/fuzz.py $(BUILD)/fuzz tests/fuzz/corpus $(FUZZ_RUNS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
