@@ -5,11 +5,12 @@ RUN_PACKAGES := dosbox
 FUZZ_PACKAGES := clang libfuzzer-14-dev libclang-rt-14-dev
 FUZZ_RUNS := 10000000
 FUZZ_TARGETS := loader command_line scan colors
+SOAK_TICKS := 2200
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 FUZZ_JOBS := $(JOBS)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build check demo run clean fuzz
+.PHONY: all build check demo run clean fuzz soak
 
 all: build
 
@@ -41,3 +42,13 @@ fuzz:
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD)/fuzz -j $(JOBS)
 	@python3 tools/fuzz.py $(BUILD)/fuzz tests/fuzz/corpus $(FUZZ_RUNS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
+
+# The long live run in DOSBox, both orders of hooking side by side: about
+# 2 minutes at SOAK_TICKS=2200 (`make check` runs 300).
+SOAK_RUN = KROMALT_SOAK_TICKS=$(SOAK_TICKS) python3 tests/dos/scenarios.py \
+	--com $(BUILD)/KROMALT.COM --map $(BUILD)/KROMALT.map --helpers $(BUILD)/tests/dos
+soak: build
+	@tools/need-packages $(RUN_PACKAGES)
+	@$(SOAK_RUN) long_run_kromalt_first & first=$$!; \
+	$(SOAK_RUN) long_run_ticks_first; second=$$?; \
+	wait $$first && test $$second = 0

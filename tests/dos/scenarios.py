@@ -516,6 +516,64 @@ def hostile_start(name):
     return scenario
 
 
+
+# ------------------------------------------------------------ the long run
+
+# `make check` runs a few hundred ticks; `make soak` sets the full length.
+SOAK_TICKS = int(os.environ.get("KROMALT_SOAK_TICKS", "300"))
+SOAK_MEANING = {1: "EAX", 2: "EBX", 3: "ECX", 4: "EDX", 5: "ESI", 6: "EDI",
+                7: "EBP", 8: "ESP", 9: "DS", 10: "ES", 11: "FS", 12: "GS",
+                13: "DF", 14: "IF", 15: "its memory",
+                16: "the ticks TICKS.COM saw", 17: "a tick out of turn",
+                18: "bad usage"}
+
+
+def long_run(kromalt_first):
+    def scenario(ctx):
+        page = Page()
+        for cell in range(0, 1990, 80):
+            page.text(cell, "ab KROMALT Zz", (0x74, [0, 1]))
+            page.text(cell + 3, "KROMALT", (0x8A, range(7)))
+            page.text(cell + 11, "Zz", (0x5B, [0, 1]))
+        install = ["KROMALT K.TXT >OUT.TXT", "TICKS"]
+        if not kromalt_first:
+            install.reverse()
+        seconds = SOAK_TICKS * 0.055 * 1.5 + 30
+        ctx.run({"K.TXT": b"ab red white\r\nKROMALT +bgreen black\r\n"
+                          b"Zz +cyan magenta\r\n",
+                 "P1.PG": bytes(page.data),
+                 "TICKS.COM": os.path.join(ctx.helpers, "TICKS.COM"),
+                 "SOAK.COM": os.path.join(ctx.helpers, "SOAK.COM")},
+                install + ["PAGE M MEM.TXT", "PAGE L P1.PG",
+                           "SOAK %d >SOAK.TXT" % SOAK_TICKS,
+                           dosrun.status("ST.TXT"), "PAGE S R1.PG"],
+                timeout=seconds)
+        got = ctx.result.status("ST.TXT")
+        ctx.check(got == 0, "SOAK found %s changed (ERRORLEVEL %s)"
+                  % (SOAK_MEANING.get(got, "?"), got))
+        report = (ctx.result.read("SOAK.TXT") or b"").split()
+        ctx.notes.append("%s first: %s" % ("KROMALT" if kromalt_first
+                                           else "TICKS",
+                                           b" ".join(report).decode()))
+        if len(report) == 6 and report[1].isdigit():
+            ctx.check(int(report[1]) >= SOAK_TICKS, "only %s ticks passed"
+                      % report[1].decode())
+        mem = ctx.memory()
+        copies = ctx.resident(mem, 1)
+        ticks = [seg for seg, _, owner, _, name in mem.blocks
+                 if name.upper() == "TICKS" and owner == seg + 1]
+        ctx.check(len(ticks) == 1, "TICKS.COM is not resident once: %r"
+                  % ticks)
+        # The last one installed owns the vector and passes the tick on.
+        if copies and ticks:
+            owner = mem.vector_block()
+            want = ticks[0] if kromalt_first else copies[0][0]
+            ctx.check(owner == want, "INT 1Ch is in the block at MCB %s, "
+                      "expected %04X" % (owner, want))
+        ctx.page("R1.PG", page)
+    return scenario
+
+
 SCENARIOS = dict(
     usage=usage,
     echo_redirected=echo_redirected,
@@ -526,6 +584,8 @@ SCENARIOS = dict(
     **{name: screen_case(name) for name in SCREEN_CASES},
     **{name: empty_table_case(name) for name in EMPTY_TABLE_CASES})
 SCENARIOS.update({name: hostile_start(name) for name in HOSTILE_STARTS})
+SCENARIOS.update(long_run_kromalt_first=long_run(True),
+                 long_run_ticks_first=long_run(False))
 
 
 def main():
