@@ -2,7 +2,7 @@
 BUILD := build
 BUILD_PACKAGES := g++ cmake make binutils pkg-config python3 libgtest-dev libunicorn-dev
 RUN_PACKAGES := dosbox
-FUZZ_PACKAGES := clang libfuzzer-14-dev libclang-rt-14-dev
+FUZZ_PACKAGES := clang llvm-14 libfuzzer-14-dev libclang-rt-14-dev
 FUZZ_RUNS := 10000000
 FUZZ_TARGETS := loader command_line scan colors
 SOAK_TICKS := 2200

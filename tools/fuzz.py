@@ -7,7 +7,11 @@ Each target gets a share of JOBS fuzzing processes (libFuzzer's -jobs),
 which together make RUNS executions, start from its seed corpus
 (SEED_DIR/TARGET) and share what they find in BUILD_DIR/corpus/TARGET.
 A crash leaves its input in BUILD_DIR/artifacts; each process's log is
-BUILD_DIR/TARGET/fuzz-N.log. Python 3 standard library only.
+BUILD_DIR/TARGET/fuzz-N.log. Then BUILD_DIR/cover_TARGET replays the
+corpus with clang's source-based coverage, and llvm-cov gives the share of
+lines and branches of the code under test that it reached. libFuzzer's
+own edge count covers every source of the test bed, and its edges include
+the sanitizers' never-taken error paths. Python 3 standard library only.
 """
 
 import glob
@@ -20,6 +24,34 @@ import time
 # How slow one execution is, roughly: the loader runs the whole start on
 # the test bed, the pass fuzzer four passes and the literal version.
 WEIGHT = {"loader": 6, "scan": 3}
+
+# The sources each target is about.
+UNDER_TEST = {
+    "loader": ["keywords/loader.cpp", "platform/file_stream.cpp"],
+    "command_line": ["startup/command_line.cpp"],
+    "scan": ["resident/scan.cpp"],
+    "colors": ["keywords/colors.cpp"],
+}
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+def source_coverage(build, target, folders):
+    """(lines covered %, branches covered %) of the target's own sources."""
+    raw = os.path.join(build, target, "cover.profraw")
+    data = os.path.join(build, target, "cover.profdata")
+    binary = os.path.join(build, "cover_" + target)
+    env = dict(os.environ, LLVM_PROFILE_FILE=raw)
+    subprocess.run([binary] + folders, env=env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True)
+    subprocess.run(["llvm-profdata", "merge", "-o", data, raw], check=True)
+    report = subprocess.run(
+        ["llvm-cov", "report", binary, "-instr-profile=" + data] +
+        [os.path.join(ROOT, f) for f in UNDER_TEST[target]],
+        stdout=subprocess.PIPE, check=True).stdout.decode()
+    total = [line.split() for line in report.splitlines()
+             if line.startswith("TOTAL")][0]
+    # TOTAL regions missed % functions missed % lines missed % branches missed %
+    return total[9], total[12]
 
 
 def shares(targets, jobs):
@@ -67,8 +99,8 @@ def main():
                 corpus, os.path.join(seeds, t)]
         procs[t] = subprocess.Popen(argv, cwd=folder, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL)
-    print("%-13s %5s %12s %9s %14s  %s" % ("target", "procs", "executions", "exec/s",
-                                          "edges covered", "result"))
+    print("%-13s %5s %12s %9s %9s %7s %8s  %s" % (
+        "target", "procs", "executions", "exec/s", "edges", "lines", "branches", "result"))
     worst = 0
     for t in targets:
         code = procs[t].wait()
@@ -76,8 +108,10 @@ def main():
         done, speed, cov, edges = figures(logs)
         crashes = glob.glob(os.path.join(artifacts, t + "-*"))
         ok = code == 0 and done >= runs and not crashes
-        print("%-13s %5d %12d %9d %8d/%-5d  %s" % (
-            t, share[t], done, speed, cov, edges,
+        lines, branches = source_coverage(
+            build, t, [os.path.join(build, "corpus", t), os.path.join(seeds, t)])
+        print("%-13s %5d %12d %9d %4d/%-4d %7s %8s  %s" % (
+            t, share[t], done, speed, cov, edges, lines, branches,
             "ok" if ok else "FAILED: see %s/%s/fuzz-*.log" % (build, t)))
         if not ok:
             worst = 1

@@ -1,7 +1,8 @@
 // The loader on any file bytes, run whole on the test bed from the
 // program's entry. The first byte chooses how the file is served: bits
 // 0-1 the largest read (no limit, 1, 3 or 200 bytes), bit 2 a character
-// device, bit 3 a console on standard output; the rest is the file.
+// device, bit 3 a console on standard output, bit 4 no such file; the
+// rest is the file.
 //
 // Checked: at most keyword_capacity entries; every field NUL-terminated
 // within its size with only zeros after the NUL; entries past
@@ -132,14 +133,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     uint8_t mode = data[0];
     sim_config config;
     config.command_tail = " K.TXT";
-    sim_file &file = config.files["K.TXT"];
+    bool missing = (mode & 16) != 0;
+    sim_file &file = config.files[missing ? "OTHER.TXT" : "K.TXT"];
     file.bytes.assign(data + 1, data + size);
     file.char_device = (mode & 4) != 0;
     config.read_limit = read_limits[mode & 3];
     config.stdout_is_console = (mode & 8) != 0;
 
     sim_result r = sim_run(config);
-    expectation want = expected_load(data + 1, size - 1, file.char_device);
+    expectation want;
+    if (missing)
+        want.echo = "filename error\n";
+    else
+        want = expected_load(data + 1, size - 1, file.char_device);
 
     FUZZ_CHECK(r.end == sim_end::kept, "did not go resident");
     FUZZ_CHECK(keyword_count <= keyword_capacity, "keyword_count %u", keyword_count);
