@@ -225,3 +225,16 @@ TEST(Loader, DeviceThatNeverEndsIsCutAtTheLimit)
         }
     }
 }
+
+TEST(Loader, FileNameFillingTheWholeTail)
+{
+    // 125 characters after the blank: the last one must reach DOS too.
+    std::string name = "C:\\";
+    while (name.size() < 120)
+        name += "ABCDEFGH\\";
+    name = name.substr(0, 120) + "L.TXT";
+    ASSERT_EQ(name.size() + 1, 126u);
+    sim_result r = sim_run(config_with(" " + name, name, "DIR red blue\n"));
+    EXPECT_EQ(r.output, banner_line + dos_lines("DIR red blue\n"));
+    EXPECT_EQ(steps(r)[1], "3D00 " + name);
+}
