@@ -99,6 +99,11 @@ void load_keyword_file(const char *keyword_filename)
             break;
         }
         uint8_t words = read_group();
+        if (stream_was_cut(&keyword_file)) {
+            // The limit fell inside this group: it may be only part of one.
+            out_text("keyword file too long, rest ignored\n");
+            break;
+        }
         if (words == 0)
             break;
         if (words < 3) {

@@ -10,10 +10,12 @@ bool stream_open(file_stream *stream, const char *path)
     stream->filled = 0;
     stream->next = 0;
     stream->at_end = false;
+    stream->cut = false;
+    stream->device_left = device_byte_limit;
 
     uint16_t info;
-    if (dos_device_info(handle, &info) && (info & device_is_char) &&
-        !(info & device_is_raw))
+    stream->is_device = dos_device_info(handle, &info) && (info & device_is_char);
+    if (stream->is_device && !(info & device_is_raw))
         dos_set_device_info(handle, (uint16_t)((info & 0x00FF) | device_is_raw));
     return true;
 }
@@ -23,7 +25,19 @@ int16_t stream_get(file_stream *stream)
     if (stream->next == stream->filled) {
         if (stream->at_end)
             return end_of_stream;
-        stream->filled = dos_read(stream->handle, stream->buffer, stream_buffer_size);
+        uint16_t want = stream_buffer_size;
+        if (stream->is_device) {
+            if (stream->device_left == 0) {
+                stream->cut = true;
+                stream->at_end = true;
+                return end_of_stream;
+            }
+            if (want > stream->device_left)
+                want = stream->device_left;
+        }
+        stream->filled = dos_read(stream->handle, stream->buffer, want);
+        if (stream->is_device)
+            stream->device_left = (uint16_t)(stream->device_left - stream->filled);
         stream->next = 0;
         if (stream->filled == 0) {
             stream->at_end = true;

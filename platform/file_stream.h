@@ -4,7 +4,12 @@
 
 #include <stdint.h>
 
-enum : uint16_t { stream_buffer_size = 512 };
+enum : uint16_t {
+    stream_buffer_size = 512,
+    // Some devices never end (NUL on some DOSes answers every read with
+    // zeros). Far more than a full table of the longest words needs.
+    device_byte_limit = 8192,
+};
 enum : int16_t { end_of_stream = -1 };
 
 struct file_stream {
@@ -12,6 +17,9 @@ struct file_stream {
     uint16_t filled;
     uint16_t next;
     bool at_end;
+    bool cut;                  // a device reached device_byte_limit
+    uint16_t device_left;      // bytes a device may still give; files: unused
+    bool is_device;
     char buffer[stream_buffer_size];
 };
 
@@ -19,8 +27,15 @@ struct file_stream {
 // mode so that it passes every byte. False when DOS refused the open.
 bool stream_open(file_stream *stream, const char *path);
 
-// The next byte as 0..255, or end_of_stream. A read error counts as the end.
+// The next byte as 0..255, or end_of_stream. A read error counts as the
+// end, and so does a character device's byte past device_byte_limit.
 int16_t stream_get(file_stream *stream);
+
+// Whether the stream ended at device_byte_limit rather than at its end.
+inline bool stream_was_cut(const file_stream *stream)
+{
+    return stream->cut;
+}
 
 // A null stream is accepted and does nothing.
 void stream_close(file_stream *stream);

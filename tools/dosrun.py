@@ -34,8 +34,9 @@ def find_dosbox():
     return os.environ.get("DOSBOX") or shutil.which("dosbox")
 
 
-def dosbox_conf(upper_memory=False, capture_dir="."):
-    """The configuration text. upper_memory gives UMBs at D000h for LH."""
+def dosbox_conf(upper_memory=False, capture_dir=".", serial1="disabled"):
+    """The configuration text. upper_memory gives UMBs at D000h for LH;
+    serial1="dummy" gives COM1 (AUX) with nothing attached."""
     return (
         "[sdl]\nfullscreen=false\noutput=surface\nautolock=false\n"
         "[dosbox]\nmachine=svga_s3\nmemsize=16\ncaptures=%s\n"
@@ -47,12 +48,12 @@ def dosbox_conf(upper_memory=False, capture_dir="."):
         "[gus]\ngus=false\n"
         "[speaker]\npcspeaker=false\ntandy=off\ndisney=false\n"
         "[joystick]\njoysticktype=none\n"
-        "[serial]\nserial1=disabled\nserial2=disabled\n"
+        "[serial]\nserial1=%s\nserial2=disabled\n"
         "serial3=disabled\nserial4=disabled\n"
         "[parallel]\nparallel1=disabled\n"
         "[dos]\nxms=%s\nems=false\numb=%s\n"
         "[autoexec]\n"
-        % (capture_dir, "true" if upper_memory else "false",
+        % (capture_dir, serial1, "true" if upper_memory else "false",
            "true" if upper_memory else "false"))
 
 
@@ -101,7 +102,8 @@ class Result:
         return int(text) if text.isdigit() else None
 
 
-def run(files, commands, timeout=60, upper_memory=False, floppy=None):
+def run(files, commands, timeout=60, upper_memory=False, floppy=None,
+        serial1="disabled"):
     """Runs the batch lines `commands` on a drive C: holding `files`.
 
     files: {DOS name, "/" between folders: bytes, or a host path to copy}.
@@ -139,7 +141,7 @@ def run(files, commands, timeout=60, upper_memory=False, floppy=None):
         f.write("\r\n".join(lines) + "\r\n")
     conf = os.path.join(folder, "dosbox.conf")
     with open(conf, "w") as f:
-        f.write(dosbox_conf(upper_memory, folder))
+        f.write(dosbox_conf(upper_memory, folder, serial1))
 
     # Without a writable HOME, DOSBox may draw on the terminal instead.
     env = dict(os.environ, HOME=home, SDL_VIDEODRIVER="dummy",

@@ -13,6 +13,7 @@ fails, and removed when it passes.
 
 import argparse
 import os
+import random
 import sys
 import traceback
 
@@ -98,14 +99,13 @@ class Context:
             raise Failed("resident_image_paragraphs not found in %s" % self.map)
         return value
 
-    def run(self, files, commands, upper_memory=False, timeout=30,
-            floppy=None):
+    def run(self, files, commands, upper_memory=False, timeout=30, **options):
         all_files = {"KROMALT.COM": self.com,
                      "PAGE.COM": os.path.join(self.helpers, "PAGE.COM"),
                      "REGS.COM": os.path.join(self.helpers, "REGS.COM")}
         all_files.update(files)
         r = dosrun.run(all_files, commands, timeout=timeout,
-                       upper_memory=upper_memory, floppy=floppy)
+                       upper_memory=upper_memory, **options)
         self.result = r
         if r.timed_out:
             raise Failed("DOSBox did not finish within %d s" % timeout)
@@ -511,6 +511,207 @@ def floppy(ctx):
                      % (len(lines), len(chunks),
                         max(len(x) for x in lines)))
 
+# ------------------------------------------------------------ hostile starts
+
+WHITE = b" \t\n\v\f\r"
+KEYWORD_SIZE, NAME_SIZE, CAPACITY = 22, 12, 32
+
+
+def expected_load(data):
+    """What the loader echoes for a file: the word rules read plainly."""
+    words = []
+    i = 0
+    while i < len(data):
+        if data[i] in WHITE:
+            i += 1
+            continue
+        start = i
+        while i < len(data) and data[i] not in WHITE:
+            i += 1
+        words.append(data[start:i])
+
+    def kept(word, size):
+        return word.split(b"\0")[0][:size - 1]
+
+    echo, at = b"", 0
+    for _ in range(CAPACITY):
+        group = words[at:at + 3]
+        if len(group) < 3:
+            if group and not (len(group) == 1 and
+                              kept(group[0], KEYWORD_SIZE) == b"\x1a"):
+                echo += (b"incomplete last group ignored: " +
+                         b" ".join([kept(group[0], KEYWORD_SIZE)] +
+                                   [kept(w, NAME_SIZE) for w in group[1:]]) +
+                         b"\r\n")
+            return echo
+        echo += b"%s %s %s\r\n" % (kept(group[0], KEYWORD_SIZE),
+                                    kept(group[1], NAME_SIZE),
+                                    kept(group[2], NAME_SIZE))
+        at += 3
+    rest = words[at:]
+    if rest and not (len(rest) == 1 and kept(rest[0], KEYWORD_SIZE) == b"\x1a"):
+        echo += b"keyword table full, rest of file ignored\r\n"
+    return echo
+
+
+MESSAGES = (b"filename error", b"keyword table full, rest of file ignored",
+            b"keyword file too long, rest ignored")
+
+
+def echo_within_fields(ctx, out):
+    """Every echo line is three words that fit their fields."""
+    for line in (out or b"")[len(BANNER):].split(b"\r\n")[:-1]:
+        if line in MESSAGES or line.startswith(b"incomplete last group"):
+            continue
+        words = line.split(b" ")
+        ctx.check(len(words) == 3 and len(words[0]) < KEYWORD_SIZE and
+                  len(words[1]) < NAME_SIZE and len(words[2]) < NAME_SIZE,
+                  "echo line %r does not fit the fields" % line)
+
+
+def blank_page():
+    """A Page of blanks, which no keyword can match."""
+    page = Page()
+    for cell in range(dosrun.CELLS):
+        page.data[2 * cell] = page.expected[2 * cell] = 0x20
+    return page
+
+
+def binary_file():
+    # NUL, 1Ah and high bytes among a third of white space, so that words
+    # of every length come and go.
+    rnd = random.Random(60)
+    return bytes(rnd.choice(WHITE) if rnd.random() < 0.3 else
+                 rnd.choice(b"\x00\x1a\xff\x80\xc4") if rnd.random() < 0.2 else
+                 rnd.randrange(256) for _ in range(60 * 1024))
+
+
+GROUPS_1000 = b"".join(b"kw%03d red white\r\n" % i for i in range(1000))
+CR_ONLY = b"DIR\rred\rblue\rVER +green black\r\rMEM cyan\rwhite"
+# With the blank before it, 126 bytes: the whole command tail.
+LONG_NAME = "C:\\" + "ABCDEFGH\\" * 13 + "L.TXT"
+
+# Command tail, files, output after the banner (None: from the file by
+# the loader's rules), the page P1.PG with what it should show, its ticks.
+HOSTILE_STARTS = {
+    "hostile_aux_device": ("AUX", {}, b"",
+                           blank_page().text(300, "ab AUX"), 3),
+    "hostile_nul_device": ("NUL", {},
+                           b"keyword file too long, rest ignored\r\n",
+                           blank_page().text(300, "ab NUL"), 3),
+    "hostile_directory": ("SUBDIR", {"SUBDIR/K.TXT": b"ab red white\r\n"},
+                          b"filename error\r\n",
+                          blank_page().text(300, "ab SUBDIR"), 3),
+    "hostile_binary_60k": ("BIN.DAT", {"BIN.DAT": binary_file()}, None,
+                           blank_page(), 34),
+    "hostile_1000_groups": ("G.TXT", {"G.TXT": GROUPS_1000}, None,
+                            blank_page()
+                            .text(100, "kw000", (0x74, range(5)))
+                            .text(200, "kw031", (0x74, range(5)))
+                            .text(300, "kw032 kw999"), 34),
+    "hostile_cr_only": ("CR.TXT", {"CR.TXT": CR_ONLY}, None,
+                        blank_page()
+                        .text(100, "DIR", (0x14, range(3)))
+                        .text(200, "VER", (0x0A, range(3)))
+                        .text(300, "MEM", (0x73, range(3))), 4),
+    "hostile_full_tail": (LONG_NAME, {}, b"filename error\r\n",
+                          blank_page().text(300, "ab L.TXT"), 3),
+}
+
+
+def hostile_start(name):
+    tail, files, echo, page, ticks = HOSTILE_STARTS[name]
+
+    def scenario(ctx):
+        if echo is None:
+            want = expected_load(next(iter(files.values())))
+        else:
+            want = echo
+        before = blank_page().text(0, "KROMALT hostile start " + tail[:40])
+        ctx.run(dict(files, **{"P0.PG": bytes(before.data),
+                               "P1.PG": bytes(page.data)}),
+                [PRIME, "PAGE L P0.PG", "KROMALT %s >OUT.TXT" % tail,
+                 dosrun.status("ST.TXT"), "PAGE S R0.PG", "PAGE M MEM.TXT",
+                 "PAGE T P1.PG %d R1.PG" % ticks, "PAGE E 3",
+                 dosrun.status("NEXT.TXT")], timeout=60,
+                serial1="dummy" if tail == "AUX" else "disabled")
+        ctx.status("ST.TXT", 0)
+        ctx.status("NEXT.TXT", 3)
+        out = ctx.result.read("OUT.TXT")
+        ctx.output("OUT.TXT", BANNER + want)
+        echo_within_fields(ctx, out)
+        ctx.notes.append("%s: %d echo lines" % (name, (out or b"").count(b"\r\n") - 1))
+        # The start itself writes nothing on the screen: the characters
+        # are those loaded, whatever the first ticks painted.
+        got = ctx.result.read("R0.PG")
+        ctx.check(got is not None and
+                  got[0:2 * dosrun.CELLS:2] == bytes(before.data[0:2 * dosrun.CELLS:2]),
+                  "the start changed characters on the screen")
+        mem = ctx.memory()
+        copies = ctx.resident(mem, 1)
+        if copies:
+            ctx.owns_tick(mem, copies[0])
+        ctx.page("R1.PG", page)
+    return scenario
+
+
+
+# ------------------------------------------------------------ the long run
+
+# `make check` runs a few hundred ticks; `make soak` sets the full length.
+SOAK_TICKS = int(os.environ.get("KROMALT_SOAK_TICKS", "300"))
+SOAK_MEANING = {1: "EAX", 2: "EBX", 3: "ECX", 4: "EDX", 5: "ESI", 6: "EDI",
+                7: "EBP", 8: "ESP", 9: "DS", 10: "ES", 11: "FS", 12: "GS",
+                13: "DF", 14: "IF", 15: "its memory",
+                16: "the ticks TICKS.COM saw", 17: "a tick out of turn",
+                18: "bad usage"}
+
+
+def long_run(kromalt_first):
+    def scenario(ctx):
+        page = Page()
+        for cell in range(0, 1990, 80):
+            page.text(cell, "ab KROMALT Zz", (0x74, [0, 1]))
+            page.text(cell + 3, "KROMALT", (0x8A, range(7)))
+            page.text(cell + 11, "Zz", (0x5B, [0, 1]))
+        install = ["KROMALT K.TXT >OUT.TXT", "TICKS"]
+        if not kromalt_first:
+            install.reverse()
+        seconds = SOAK_TICKS * 0.055 * 1.5 + 30
+        ctx.run({"K.TXT": b"ab red white\r\nKROMALT +bgreen black\r\n"
+                          b"Zz +cyan magenta\r\n",
+                 "P1.PG": bytes(page.data),
+                 "TICKS.COM": os.path.join(ctx.helpers, "TICKS.COM"),
+                 "SOAK.COM": os.path.join(ctx.helpers, "SOAK.COM")},
+                install + ["PAGE M MEM.TXT", "PAGE L P1.PG",
+                           "SOAK %d >SOAK.TXT" % SOAK_TICKS,
+                           dosrun.status("ST.TXT"), "PAGE S R1.PG"],
+                timeout=seconds)
+        got = ctx.result.status("ST.TXT")
+        ctx.check(got == 0, "SOAK found %s changed (ERRORLEVEL %s)"
+                  % (SOAK_MEANING.get(got, "?"), got))
+        report = (ctx.result.read("SOAK.TXT") or b"").split()
+        ctx.notes.append("%s first: %s" % ("KROMALT" if kromalt_first
+                                           else "TICKS",
+                                           b" ".join(report).decode()))
+        if len(report) == 6 and report[1].isdigit():
+            ctx.check(int(report[1]) >= SOAK_TICKS, "only %s ticks passed"
+                      % report[1].decode())
+        mem = ctx.memory()
+        copies = ctx.resident(mem, 1)
+        ticks = [seg for seg, _, owner, _, name in mem.blocks
+                 if name.upper() == "TICKS" and owner == seg + 1]
+        ctx.check(len(ticks) == 1, "TICKS.COM is not resident once: %r"
+                  % ticks)
+        # The last one installed owns the vector and passes the tick on.
+        if copies and ticks:
+            owner = mem.vector_block()
+            want = ticks[0] if kromalt_first else copies[0][0]
+            ctx.check(owner == want, "INT 1Ch is in the block at MCB %s, "
+                      "expected %04X" % (owner, want))
+        ctx.page("R1.PG", page)
+    return scenario
+
 
 SCENARIOS = dict(
     usage=usage,
@@ -523,6 +724,9 @@ SCENARIOS = dict(
     floppy=floppy,
     **{name: screen_case(name) for name in SCREEN_CASES},
     **{name: empty_table_case(name) for name in EMPTY_TABLE_CASES})
+SCENARIOS.update({name: hostile_start(name) for name in HOSTILE_STARTS})
+SCENARIOS.update(long_run_kromalt_first=long_run(True),
+                 long_run_ticks_first=long_run(False))
 
 
 def main():

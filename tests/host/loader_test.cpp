@@ -190,3 +190,61 @@ TEST(Loader, RandomFilesNeverOverrunTheTable)
         }
     }
 }
+
+TEST(Loader, DeviceThatNeverEndsIsCutAtTheLimit)
+{
+    // NUL on DOSBox answers every read with zeros: a megabyte stands for
+    // forever. The limit falls inside a group, which is dropped.
+    std::string groups = "DIR red blue\nVER green black\n";
+    struct device_case {
+        const char *name;
+        std::string bytes;
+        bool device;
+        std::string echo;
+        int count;
+    };
+    const device_case cases[] = {
+        {"zeros forever", std::string(1 << 20, '\0'), true,
+         "keyword file too long, rest ignored\n", 0},
+        {"groups, then zeros", groups + std::string(1 << 20, '\0'), true,
+         "DIR red blue\nVER green black\nkeyword file too long, rest ignored\n", 2},
+        {"exactly the limit counts as more", groups + std::string(device_byte_limit - groups.size(), ' '), true,
+         "DIR red blue\nVER green black\nkeyword file too long, rest ignored\n", 2},
+        {"a group across the limit", std::string(device_byte_limit - 5, ' ') + "DIR red blue\n", true,
+         "keyword file too long, rest ignored\n", 0},
+        {"a device that ends before", groups + std::string(device_byte_limit - 1 - groups.size(), ' '), true,
+         "DIR red blue\nVER green black\n", 2},
+        {"a file is read whole", std::string(60000, ' ') + groups, false,
+         "DIR red blue\nVER green black\n", 2},
+    };
+    for (const device_case &c : cases) {
+        for (uint16_t limit : {0, 7}) {
+            sim_config config = config_with(" DEV", "DEV", c.bytes);
+            config.files["DEV"].char_device = c.device;
+            config.read_limit = limit;
+            sim_result r = sim_run(config);
+            ASSERT_EQ(r.end, sim_end::kept) << c.name;
+            EXPECT_EQ(r.output, banner_line + dos_lines(c.echo)) << c.name;
+            EXPECT_EQ(keyword_count, c.count) << c.name;
+            size_t reads = 0;
+            for (const std::string &call : r.calls)
+                reads += call.rfind("3F", 0) == 0;
+            if (c.device && limit == 0) {
+                EXPECT_LE(reads, device_byte_limit / stream_buffer_size + 1u) << c.name;
+            }
+        }
+    }
+}
+
+TEST(Loader, FileNameFillingTheWholeTail)
+{
+    // 125 characters after the blank: the last one must reach DOS too.
+    std::string name = "C:\\";
+    while (name.size() < 120)
+        name += "ABCDEFGH\\";
+    name = name.substr(0, 120) + "L.TXT";
+    ASSERT_EQ(name.size() + 1, 126u);
+    sim_result r = sim_run(config_with(" " + name, name, "DIR red blue\n"));
+    EXPECT_EQ(r.output, banner_line + dos_lines("DIR red blue\n"));
+    EXPECT_EQ(steps(r)[1], "3D00 " + name);
+}

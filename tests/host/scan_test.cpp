@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim_helpers.h"
+#include "reference_pass.h"
 #include "keywords/keyword_table.h"
 #include "resident/scan.h"
 #include "startup/startup.h"
@@ -14,46 +15,7 @@
 
 namespace {
 
-struct page_t {
-    uint8_t bytes[text_page_bytes];
-};
-
-// The pass exactly as the algorithm is written, far pointers and all, so
-// that the fast loop can be held against it.
-void reference_pass(page_t &page, uint8_t &current)
-{
-    struct { uint32_t scan_pos, match_start; uint8_t in_match, match_pos, paint_index, len, attr; } s{};
-    const uint32_t base = 0xB800u * 16u;
-    uint8_t k = current;
-    s.scan_pos = base;
-    s.len = (uint8_t)std::strlen(keyword_table.keyword_text[k]);
-    s.attr = (uint8_t)((uint16_t)(keyword_table.back_attr[k] << 4) | keyword_table.fore_attr[k]);
-    while (s.scan_pos < linear_address(screen_end)) {
-        uint8_t c = page.bytes[s.scan_pos - base];
-        if (c == (uint8_t)keyword_table.keyword_text[k][s.match_pos]) {
-            if (s.in_match == 0) {
-                s.in_match = 1;
-                s.match_start = s.scan_pos;
-            }
-            ++s.match_pos;
-            if (s.match_pos >= s.len) {
-                s.scan_pos = s.match_start;
-                s.match_pos = 0;
-                for (s.paint_index = 0; s.paint_index < s.len; ++s.paint_index) {
-                    page.bytes[s.scan_pos - base + 1] = s.attr;
-                    s.scan_pos += 2;
-                }
-                s.in_match = 0;
-            }
-        } else {
-            s.match_pos = 0;
-            s.in_match = 0;
-        }
-        s.scan_pos += 2;
-    }
-    if (++current >= keyword_count)
-        current = 0;
-}
+using page_t = reference_page;
 
 class Scan : public ::testing::Test {
 protected:

@@ -1,0 +1,64 @@
+// Colour lookup: any name of up to 11 bytes gives the table's value or
+// no match, and through resolve_colors the value or black.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "fuzz_check.h"
+#include "keywords/keyword_table.h"
+
+namespace {
+
+// Built apart from the program's table: the eight colours, then the
+// bright (+), blink (b) and bright blink (+b) forms.
+int expected_value(const std::string &name)
+{
+    static const char *const colours[8] = {"black", "blue", "green", "cyan",
+                                           "red", "magenta", "yellow", "white"};
+    static const struct { const char *prefix; int bits; } forms[4] = {
+        {"", 0x00}, {"+", 0x08}, {"b", 0x80}, {"+b", 0x88}};
+    std::string folded;
+    for (char c : name)
+        folded += (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
+    for (const auto &form : forms)
+        for (int i = 0; i < 8; ++i)
+            if (folded == std::string(form.prefix) + colours[i])
+                return form.bits | i;
+    return -1;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size > 2 * (color_name_size - 1))
+        return -1;
+    // The first up to 11 bytes are the foreground name, the rest the background.
+    size_t fore_size = size < color_name_size - 1 ? size : color_name_size - 1;
+    char fore[color_name_size] = {}, back[color_name_size] = {};
+    std::memcpy(fore, data, fore_size);
+    std::memcpy(back, data + fore_size, size - fore_size);
+
+    for (const char *name : {fore, back}) {
+        int want = expected_value(name);   // stops at a NUL, as the program does
+        uint8_t value = 0x5A;
+        bool found = lookup_color(name, &value);
+        FUZZ_CHECK(found == (want >= 0), "\"%s\"", name);
+        FUZZ_CHECK(value == (found ? want : 0x5A), "\"%s\": %02X", name, value);
+    }
+
+    std::memset(&keyword_table, 0, sizeof keyword_table);
+    std::memset(&keyword_names, 0, sizeof keyword_names);
+    std::memcpy(keyword_names.fore_name[1], fore, sizeof fore);
+    std::memcpy(keyword_names.back_name[1], back, sizeof back);
+    keyword_count = 2;
+    resolve_colors();
+    int fore_want = expected_value(fore), back_want = expected_value(back);
+    FUZZ_CHECK(keyword_table.fore_attr[1] == (fore_want < 0 ? 0 : fore_want), "\"%s\"", fore);
+    FUZZ_CHECK(keyword_table.back_attr[1] == (back_want < 0 ? 0 : back_want), "\"%s\"", back);
+    FUZZ_CHECK(keyword_table.fore_attr[0] == 0 && keyword_table.back_attr[0] == 0, "empty names");
+    for (int i = 2; i < keyword_capacity; ++i)
+        FUZZ_CHECK(keyword_table.fore_attr[i] == 0 && keyword_table.back_attr[i] == 0,
+                   "entry %d past keyword_count written", i);
+    return 0;
+}

@@ -1,0 +1,174 @@
+// The loader on any file bytes, run whole on the test bed from the
+// program's entry. The first byte chooses how the file is served: bits
+// 0-1 the largest read (no limit, 1, 3 or 200 bytes), bit 2 a character
+// device, bit 3 a console on standard output, bit 4 no such file; the
+// rest is the file.
+//
+// Checked: at most keyword_capacity entries; every field NUL-terminated
+// within its size with only zeros after the NUL; entries past
+// keyword_count empty; the table and the echo exactly what a plain
+// reading of the word rules gives, one echo line per stored entry.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "platform/sim/sim.h"
+#include "keywords/keyword_table.h"
+
+namespace {
+
+const char banner[] = "KROMALT Ver 1.00  keyword highlighter for the 80x25 colour text screen\n";
+
+bool is_white(uint8_t c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+struct word { std::string text; size_t end; };
+
+// A word as the program keeps it: cut at a NUL and to the field's size.
+std::string kept(const std::string &w, size_t size)
+{
+    return w.substr(0, w.find('\0')).substr(0, size - 1);
+}
+
+struct expectation {
+    std::vector<std::vector<std::string>> table;
+    std::string echo;   // LF line ends
+};
+
+expectation expected_load(const uint8_t *file, size_t size, bool device)
+{
+    // A device gives at most device_byte_limit bytes; asked for more, it
+    // is cut rather than ended.
+    size_t seen = size;
+    bool may_cut = false;
+    if (device && size >= device_byte_limit) {
+        seen = device_byte_limit;
+        may_cut = true;
+    }
+    std::vector<word> words;
+    for (size_t i = 0; i < seen;) {
+        if (is_white(file[i])) {
+            ++i;
+            continue;
+        }
+        size_t start = i;
+        while (i < seen && !is_white(file[i]))
+            ++i;
+        words.push_back({std::string((const char *)file + start, i - start), i});
+    }
+
+    expectation e;
+    size_t at = 0;
+    for (;;) {
+        if (e.table.size() == keyword_capacity) {
+            bool more = at < words.size();
+            if (more && kept(words[at].text, keyword_text_size) == "\x1A")
+                more = at + 1 < words.size();
+            if (more)
+                e.echo += "keyword table full, rest of file ignored\n";
+            break;
+        }
+        size_t left = words.size() - at;
+        // The group's read reaches the end of what was seen when fewer
+        // than three words remain, or when its last word ends there.
+        bool reached_end = left < 3 || words[at + 2].end == seen;
+        if (reached_end && may_cut) {
+            e.echo += "keyword file too long, rest ignored\n";
+            break;
+        }
+        if (left == 0)
+            break;
+        std::string k = kept(words[at].text, keyword_text_size);
+        if (left < 3) {
+            if (left == 1 && k == "\x1A")
+                break;
+            e.echo += "incomplete last group ignored: " + k;
+            if (left == 2)
+                e.echo += " " + kept(words[at + 1].text, color_name_size);
+            e.echo += "\n";
+            break;
+        }
+        std::vector<std::string> group = {k, kept(words[at + 1].text, color_name_size),
+                                          kept(words[at + 2].text, color_name_size)};
+        e.echo += group[0] + " " + group[1] + " " + group[2] + "\n";
+        e.table.push_back(group);
+        at += 3;
+    }
+    return e;
+}
+
+std::string dos_lines(const std::string &text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// NUL-terminated within the field, nothing but zeros after the NUL.
+void check_field(const char *field, size_t size, const std::string &want, int entry, const char *what)
+{
+    const char *nul = (const char *)std::memchr(field, '\0', size);
+    FUZZ_CHECK(nul != nullptr, "entry %d: %s not NUL-terminated", entry, what);
+    for (const char *p = nul; p < field + size; ++p)
+        FUZZ_CHECK(*p == '\0', "entry %d: %s has a byte after its NUL", entry, what);
+    FUZZ_CHECK(std::string(field, nul) == want, "entry %d: %s is \"%s\", expected \"%s\"", entry,
+               what, std::string(field, nul).c_str(), want.c_str());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return -1;
+    static const uint16_t read_limits[4] = {0, 1, 3, 200};
+    uint8_t mode = data[0];
+    sim_config config;
+    config.command_tail = " K.TXT";
+    bool missing = (mode & 16) != 0;
+    sim_file &file = config.files[missing ? "OTHER.TXT" : "K.TXT"];
+    file.bytes.assign(data + 1, data + size);
+    file.char_device = (mode & 4) != 0;
+    config.read_limit = read_limits[mode & 3];
+    config.stdout_is_console = (mode & 8) != 0;
+
+    sim_result r = sim_run(config);
+    expectation want;
+    if (missing)
+        want.echo = "filename error\n";
+    else
+        want = expected_load(data + 1, size - 1, file.char_device);
+
+    FUZZ_CHECK(r.end == sim_end::kept, "did not go resident");
+    FUZZ_CHECK(keyword_count <= keyword_capacity, "keyword_count %u", keyword_count);
+    FUZZ_CHECK(keyword_count == want.table.size(), "keyword_count %u, expected %zu",
+               keyword_count, want.table.size());
+    for (int i = 0; i < keyword_capacity; ++i) {
+        bool stored = i < keyword_count;
+        static const std::vector<std::string> empty = {"", "", ""};
+        const std::vector<std::string> &e = stored ? want.table[i] : empty;
+        check_field(keyword_table.keyword_text[i], keyword_text_size, e[0], i, "keyword_text");
+        check_field(keyword_names.fore_name[i], color_name_size, e[1], i, "fore_name");
+        check_field(keyword_names.back_name[i], color_name_size, e[2], i, "back_name");
+        uint8_t value = 0;
+        lookup_color(e[1].c_str(), &value);
+        FUZZ_CHECK(keyword_table.fore_attr[i] == value, "entry %d: fore_attr %02X", i,
+                   keyword_table.fore_attr[i]);
+        value = 0;
+        lookup_color(e[2].c_str(), &value);
+        FUZZ_CHECK(keyword_table.back_attr[i] == value, "entry %d: back_attr %02X", i,
+                   keyword_table.back_attr[i]);
+    }
+    FUZZ_CHECK(r.output == dos_lines(banner + want.echo), "echo differs:\n%s\nexpected:\n%s",
+               r.output.c_str(), dos_lines(banner + want.echo).c_str());
+    FUZZ_CHECK(sim_open_handles() == 0, "the keyword file was left open");
+    return 0;
+}
