@@ -28,3 +28,8 @@ run: build
 
 clean:
 	rm -rf $(BUILD)
+
+# What a tick costs, counted in the emulator beside the straightforward pass.
+.PHONY: bench
+bench: build
+	@$(BUILD)/tests/emu/emu_bench --gtest_brief=1

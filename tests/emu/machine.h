@@ -29,10 +29,10 @@ enum : uint16_t {
 inline uint32_t linear(uint16_t seg, uint16_t off) { return seg * 16u + off; }
 
 // Symbols of the link map, such as tick_entry and stack_bottom.
-inline std::map<std::string, uint32_t> read_map()
+inline std::map<std::string, uint32_t> read_map(const char *path = KROMALT_MAP)
 {
     std::map<std::string, uint32_t> symbols;
-    std::ifstream map(KROMALT_MAP);
+    std::ifstream map(path);
     std::regex line(R"(^\s+0x([0-9a-f]+)\s+([A-Za-z_]\w*)(\s+=.*)?$)");
     std::string text;
     std::smatch m;
@@ -79,6 +79,9 @@ struct Machine {
     uint32_t block_end;                 // linear, from the PSP's memory top
     uint32_t first_write_beyond_block = 0;
     std::vector<Registers> at_body, at_old_vector;
+    std::map<std::string, std::string> files;   // what 3Dh opens, by name
+    std::string open_file;                      // handle 5's contents
+    size_t open_file_at = std::string::npos;    // npos: handle 5 is closed
     uc_hook hooks[3];
 
     explicit Machine(const std::string &tail, uint16_t memory_top = 0x9FFF)
@@ -120,6 +123,10 @@ struct Machine {
         uc_hook_add(uc, &hooks[2], UC_HOOK_MEM_WRITE, (void *)on_write, this, 1, 0);
     }
     ~Machine() { uc_close(uc); }
+
+    // Long runs go ten times faster without the hook on every instruction;
+    // at_body, at_old_vector and the CPUs below the 386 go with it.
+    void untrace() { uc_hook_del(uc, hooks[1]); }
 
     uint32_t get(int id) { uint32_t v = 0; uc_reg_read(uc, id, &v); return v; }
     void set(int id, uint32_t v) { uc_reg_write(uc, id, &v); }
@@ -201,8 +208,35 @@ struct Machine {
             break;
         }
         case 0x44: set(UC_X86_REG_EDX, bx == 1 ? 0x80D3 : 0); break;   // the console
-        case 0x3D: set(UC_X86_REG_EAX, 2); flags |= flag_cf; break;   // no such file
-        case 0x3F: set(UC_X86_REG_EAX, 0); break;
+        case 0x3D: {
+            std::string name;
+            for (char c = 0; uc_mem_read(uc, linear(ds, (uint16_t)(dx + name.size())), &c, 1), c;)
+                name += c;
+            auto file = files.find(name);
+            if (file == files.end() || open_file_at != std::string::npos) {
+                set(UC_X86_REG_EAX, 2);   // no such file
+                flags |= flag_cf;
+                break;
+            }
+            open_file = file->second;
+            open_file_at = 0;
+            set(UC_X86_REG_EAX, 5);
+            break;
+        }
+        case 0x3F: {
+            size_t count = 0;
+            if (bx == 5 && open_file_at != std::string::npos) {
+                count = std::min<size_t>(cx, open_file.size() - open_file_at);
+                uc_mem_write(uc, linear(ds, (uint16_t)dx), open_file.data() + open_file_at, count);
+                open_file_at += count;
+            }
+            set(UC_X86_REG_EAX, (uint32_t)count);
+            break;
+        }
+        case 0x3E:
+            if (bx == 5)
+                open_file_at = std::string::npos;
+            break;
         case 0x35:
             set(UC_X86_REG_EBX, read16(al * 4));
             set(UC_X86_REG_ES, read16(al * 4 + 2));
