@@ -32,4 +32,12 @@ clean:
 # What a tick costs, counted in the emulator beside the straightforward pass.
 .PHONY: bench
 bench: build
-	@$(BUILD)/tests/emu/emu_bench --gtest_brief=1
+	@$(BUILD)/tests/emu/emu_bench --gtest_brief=1 --gtest_print_time=0
+
+# Random ticks of the real program in the emulator, every one checked;
+# the seed is printed, and SEED=S repeats a run.
+STRESS_TICKS ?= 10000
+SEED ?=
+.PHONY: stress
+stress: build
+	@$(BUILD)/tests/emu/emu_stress --ticks $(STRESS_TICKS) $(if $(SEED),--seed $(SEED)) --gtest_brief=1 --gtest_print_time=0
