@@ -31,6 +31,7 @@ enum : uint32_t {
     chain_marker = 0x00F0,              // written there by the previous owner
     stack_limit = 12,                   // bytes a tick may use on a foreign stack
     startup_stack_room = 1024,          // what a tick may use below the start-up's SP
+    max_tick_instructions = 500'000,    // a tick that runs longer has gone astray
 };
 
 using Page = std::vector<uint8_t>;
@@ -282,10 +283,16 @@ std::vector<uint32_t> interruptible_points()
     m.interrupt(0x1C);
     std::vector<uint32_t> points;
     bool shadow = false;
-    for (int n = 0; n < 1'000'000; ++n) {
+    for (int n = 0;; ++n) {
         uint32_t at = pc_of(m);
         if (at == linear(0x3000, 0))
             break;
+        const bool own = at >= linear(load_segment, 0) && at < linear(load_segment, 0) + 0x10000;
+        if ((!own && at != old_vector) || n == max_tick_instructions) {
+            ADD_FAILURE() << "the calibration tick ran at " << std::hex << at << " after " << std::dec << n
+                          << " instructions";
+            break;
+        }
         uint8_t code[8] = {};
         uc_mem_read(m.uc, at, code, sizeof code);
         if ((m.get(UC_X86_REG_EFLAGS) & flag_if) && !shadow && at != old_vector &&
@@ -458,7 +465,7 @@ struct Bed {
         for (int n = 0; n < 100; ++n) {
             // A block translated in an earlier run would carry `at` past.
             uc_ctl_remove_cache(m.uc, (uint64_t)at, (uint64_t)at + 1);
-            uc_err e = uc_emu_start(m.uc, pc_of(m), at, 0, 10'000'000);
+            uc_err e = uc_emu_start(m.uc, pc_of(m), at, 0, max_tick_instructions);
             if (!failure.empty())
                 return false;
             if (e != UC_ERR_OK || pc_of(m) != at) {
@@ -544,9 +551,9 @@ struct Bed {
         stack_top = linear((uint16_t)f.ss, (uint16_t)f.esp);
         stack_low = stack_top - stack_limit;
         lowest_stack_write = stack_top - 6;   // the interrupt's own frame
+        ++stats.ticks;
         bool ok = tick(1);
         mode = Mode::off;
-        ++stats.ticks;
         const uint32_t used = stack_top - lowest_stack_write;
         stats.most_stack = std::max(stats.most_stack, used);
         return ok;
@@ -559,10 +566,10 @@ struct Bed {
         stack_top = linear((uint16_t)m.get(UC_X86_REG_SS), (uint16_t)m.get(UC_X86_REG_ESP));
         stack_low = stack_top - startup_stack_room;
         lowest_stack_write = stack_top;
-        bool ok = tick(1);
-        mode = Mode::off;
         ++stats.ticks;
         ++stats.startup_ticks;
+        bool ok = tick(1);
+        mode = Mode::off;
         return ok;
     }
 };
@@ -605,6 +612,7 @@ TEST(Stress, RandomTicksMatchTheTestBedAndRestoreEverything)
                 (unsigned long long)option_seed, (unsigned long long)option_ticks,
                 (unsigned long long)option_ticks, (unsigned long long)option_seed);
     const std::vector<uint32_t> points = interruptible_points();
+    ASSERT_FALSE(HasFailure());
     ASSERT_FALSE(points.empty()) << "no point in a tick where interrupts are on";
     Rng rng(option_seed);
     Stats stats;
@@ -620,7 +628,7 @@ TEST(Stress, RandomTicksMatchTheTestBedAndRestoreEverything)
         auto where = [&](const std::string &what) {
             std::ostringstream s;
             s << "seed " << option_seed << ", case " << case_number << " (" << file.groups.size()
-              << " keywords), tick " << stats.ticks + 1 << ": " << what;
+              << " keywords), tick " << stats.ticks << ": " << what;
             return s.str();
         };
         Page screen = random_screen(rng, file);
@@ -635,6 +643,7 @@ TEST(Stress, RandomTicksMatchTheTestBedAndRestoreEverything)
             if (n > 0) {
                 ASSERT_TRUE(step(bed.m, n));
             }
+            ASSERT_TRUE(bed.m.get(UC_X86_REG_EFLAGS) & flag_if) << where("start-up step " + std::to_string(n));
             ASSERT_TRUE(bed.startup_tick()) << where(bed.failure);
         }
         bed.m.run();
