@@ -137,9 +137,11 @@ KeywordFile random_keyword_file(Rng &r)
             f.text += line_end(r);
         f.text += g.keyword + separator(r) + spelled(r, g.fore) + separator(r) + spelled(r, g.back) + line_end(r);
     }
-    if (r.chance(0.05))   // an incomplete group, reported and left out
+    // An incomplete group, reported and left out, or the end-of-file mark
+    // of old editors (after an incomplete group it would be a third word).
+    if (r.chance(0.05))
         f.text += std::string(1, keyword_char(r)) + (r.chance(0.5) ? " red" : "") + "\r\n";
-    if (r.chance(0.1))
+    else if (r.chance(0.1))
         f.text += "\x1A";
     return f;
 }
@@ -320,6 +322,23 @@ std::string hex(uint32_t v)
     return s.str();
 }
 
+// Bytes outside printable ASCII as \xNN, for messages.
+std::string printable(const char *text)
+{
+    std::string out;
+    for (; *text != '\0'; ++text) {
+        uint8_t c = (uint8_t)*text;
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += (char)c;
+        } else {
+            char hex_byte[8];
+            std::snprintf(hex_byte, sizeof hex_byte, "\\x%02X", c);
+            out += hex_byte;
+        }
+    }
+    return out;
+}
+
 std::string differences(const Registers &want, const Registers &got)
 {
     static const char *const names[] = {"EAX", "EBX", "ECX", "EDX", "ESI", "EDI", "EBP", "ESP",
@@ -449,7 +468,7 @@ struct Bed {
         for (uint32_t i = 0; i < page_size; ++i) {
             if (got[i] != sim_text_page[i]) {
                 failure = "after pass " + std::to_string(passes) + " (keyword " + std::to_string(k) + " \"" +
-                          keyword_table.keyword_text[k] + "\"): page byte " + std::to_string(i) + " (cell " +
+                          printable(keyword_table.keyword_text[k]) + "\"): page byte " + std::to_string(i) + " (cell " +
                           std::to_string(i / 2) + ") is " + hex(got[i]) + ", the test bed has " +
                           hex(sim_text_page[i]);
                 return false;
