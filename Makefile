@@ -71,3 +71,16 @@ soak:
 	@$(SOAK_RUN) long_run_kromalt_first & first=$$!; \
 	$(SOAK_RUN) long_run_ticks_first; second=$$?; \
 	wait $$first && test $$second = 0
+
+# What a tick costs, counted in the emulator beside the straightforward pass.
+.PHONY: bench
+bench: build
+	@$(BUILD)/tests/emu/emu_bench --gtest_brief=1 --gtest_print_time=0
+
+# Random ticks of the real program in the emulator, every one checked;
+# the seed is printed, and SEED=S repeats a run.
+STRESS_TICKS ?= 10000
+SEED ?=
+.PHONY: stress
+stress: build
+	@$(BUILD)/tests/emu/emu_stress --ticks $(STRESS_TICKS) $(if $(SEED),--seed $(SEED)) --gtest_brief=1 --gtest_print_time=0

@@ -29,10 +29,10 @@ enum : uint16_t {
 inline uint32_t linear(uint16_t seg, uint16_t off) { return seg * 16u + off; }
 
 // Symbols of the link map, such as tick_entry and stack_bottom.
-inline std::map<std::string, uint32_t> read_map()
+inline std::map<std::string, uint32_t> read_map(const char *path = KROMALT_MAP)
 {
     std::map<std::string, uint32_t> symbols;
-    std::ifstream map(KROMALT_MAP);
+    std::ifstream map(path);
     std::regex line(R"(^\s+0x([0-9a-f]+)\s+([A-Za-z_]\w*)(\s+=.*)?$)");
     std::string text;
     std::smatch m;
@@ -129,6 +129,10 @@ struct Machine {
         uc_hook_add(uc, &hooks[2], UC_HOOK_MEM_WRITE, (void *)on_write, this, 1, 0);
     }
     ~Machine() { uc_close(uc); }
+
+    // Long runs go ten times faster without the hook on every instruction;
+    // at_body, at_old_vector and the CPUs below the 386 go with it.
+    void untrace() { uc_hook_del(uc, hooks[1]); }
 
     uint32_t get(int id) { uint32_t v = 0; uc_reg_read(uc, id, &v); return v; }
     void set(int id, uint32_t v) { uc_reg_write(uc, id, &v); }

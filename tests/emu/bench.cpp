@@ -1,0 +1,262 @@
+// What a tick costs the foreground program: the real KROMALT.COM and the
+// straightforward pass (LITERAL.COM) on the same fixture screens, counted
+// instruction by instruction in the emulator, where the count is exact
+// and the same on every run. `make bench` prints the table; `make check`
+// holds the bounds below.
+#include "machine.h"
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace emu;
+
+namespace {
+
+// Loose for the present pass (10.2 a cell median, 15.1 at worst): the
+// faster pass brings them to 3 and 10.
+constexpr double max_median_instructions_per_cell = 11.0;
+constexpr double max_worst_instructions_per_cell = 16.0;
+constexpr uint64_t max_page_reads_per_pass = 2000;
+
+enum : uint32_t { page_start = 0xB8000, page_bytes = 4000, cells = 2000 };
+enum : uint16_t { literal_segment = 0x6000 };
+constexpr uint8_t fixture_attr = 0x07;
+const char *const colors = "+white red";   // paints 4Fh
+
+using Page = std::vector<uint8_t>;
+
+Page text_page(const std::vector<std::string> &rows)
+{
+    Page page(page_bytes);
+    for (uint32_t cell = 0; cell < cells; ++cell) {
+        uint32_t row = cell / 80, column = cell % 80;
+        char c = row < rows.size() && column < rows[row].size() ? rows[row][column] : ' ';
+        page[2 * cell] = (uint8_t)c;
+        page[2 * cell + 1] = fixture_attr;
+    }
+    return page;
+}
+
+Page blank_screen() { return text_page({}); }
+
+Page screen_of(char c) { return text_page(std::vector<std::string>(25, std::string(80, c))); }
+
+Page directory_listing()
+{
+    return text_page({
+        "C:\\GAMES\\KROMALT\\DEMO>DIR",
+        "",
+        " Volume in drive C is KROMALT",
+        " Volume Serial Number is 1A2B-3C4D",
+        " Directory of C:\\GAMES\\KROMALT\\DEMO",
+        "",
+        ".            <DIR>        12-22-26   6:17p",
+        "..           <DIR>        12-22-26   6:17p",
+        "KROMALT  COM         7,546 12-22-26   6:17p",
+        "KEYWORDS TXT           251 12-22-26   6:17p",
+        "README   TXT         9,188 12-22-26   6:17p",
+        "CONFIG   SYS           312 12-22-26   6:17p",
+        "AUTOEXEC BAT           455 12-22-26   6:17p",
+        "COMMAND  COM        54,645 05-31-94   6:22a",
+        "EDIT     COM        69,902 05-31-94   6:22a",
+        "MEM      EXE        32,502 05-31-94   6:22a",
+        "DEMO     BAT            87 12-22-26   6:17p",
+        "SAVES        <DIR>        12-22-26   6:18p",
+        "GAME     EXE       312,720 03-14-93  11:02a",
+        "GAME     CFG         1,024 12-22-26   6:19p",
+        "        12 file(s)        488,632 bytes",
+        "         3 dir(s)     524,156,928 bytes free",
+        "",
+        "C:\\GAMES\\KROMALT\\DEMO>",
+    });
+}
+
+struct Figures {
+    uint64_t instructions = 0;
+    uint64_t page_reads = 0;
+    Page page;
+    double per_cell() const { return (double)instructions / (double)cells; }
+};
+
+// Counts instructions while `counting`, and the reads of the text page.
+struct Counter {
+    bool counting = false;
+    uint32_t stop_at = 0;    // counting ends when this runs
+    Figures figures;
+    uc_hook hooks[2];
+
+    void attach(Machine &m)
+    {
+        uc_hook_add(m.uc, &hooks[0], UC_HOOK_CODE, (void *)on_code, this, 1, 0);
+        uc_hook_add(m.uc, &hooks[1], UC_HOOK_MEM_READ, (void *)on_read, this, page_start,
+                    page_start + page_bytes - 1);
+    }
+    static void on_code(uc_engine *, uint64_t address, uint32_t, Counter *c)
+    {
+        if (address == c->stop_at)
+            c->counting = false;
+        if (c->counting)
+            ++c->figures.instructions;
+    }
+    static void on_read(uc_engine *, uc_mem_type, uint64_t, int, int64_t, Counter *c)
+    {
+        if (c->counting)
+            ++c->figures.page_reads;
+    }
+};
+
+Page read_page(Machine &m)
+{
+    Page page(page_bytes);
+    uc_mem_read(m.uc, page_start, page.data(), page.size());
+    return page;
+}
+
+// One tick of the installed program, from the INT 1Ch entry to its jump to
+// the old vector, interrupting a foreground program on a small stack.
+Figures kromalt_tick(const Page &screen, const std::string &keyword, int *kept)
+{
+    Machine m(" KW.TXT");
+    m.files["KW.TXT"] = keyword + " " + colors + "\r\n";
+    m.untrace();
+    m.run();
+    *kept = m.kept_paragraphs;
+    EXPECT_GT(m.kept_paragraphs, 0) << m.output;
+    uc_mem_write(m.uc, page_start, screen.data(), screen.size());
+
+    Counter counter;
+    counter.attach(m);
+    counter.stop_at = linear(old_vector_segment, 0);
+    Registers foreground{0, 0, 0, 0, 0, 0, 0, 0x12340000u | foreign_sp, 0x0202,
+                         foreground_segment, foreign_stack_segment, 0, 0, 0, 0, 0};
+    m.load(foreground);
+    m.interrupt(0x1C);
+    counter.counting = true;
+    m.run(linear(foreground_segment, 0));
+    EXPECT_FALSE(counter.counting) << "the tick did not chain to the old vector";
+    counter.figures.page = read_page(m);
+    return counter.figures;
+}
+
+// The straightforward pass, called once at the same screen and keyword.
+Figures literal_tick(const Page &screen, const std::string &keyword)
+{
+    std::ifstream file(LITERAL_COM, std::ios::binary);
+    std::vector<char> image((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_FALSE(image.empty());
+    auto symbols = read_map(LITERAL_MAP);
+    auto at = [&](const char *name) { return linear(literal_segment, (uint16_t)symbols.at(name)); };
+
+    Machine m("");   // the PC only: KROMALT.COM is loaded but never run
+    m.untrace();
+    std::vector<uint8_t> zero(0x10000);
+    uc_mem_write(m.uc, linear(literal_segment, 0), zero.data(), zero.size());
+    uc_mem_write(m.uc, linear(literal_segment, 0x100), image.data(), image.size());
+    uc_mem_write(m.uc, at("literal_keyword_text"), keyword.c_str(), keyword.size() + 1);
+    const uint8_t fore = 0x0F, back = 0x04, count = 1;
+    uc_mem_write(m.uc, at("literal_fore_attr"), &fore, 1);
+    uc_mem_write(m.uc, at("literal_back_attr"), &back, 1);
+    uc_mem_write(m.uc, at("literal_keyword_count"), &count, 1);
+    m.write16(at("literal_screen_end"), 0x0F9F);
+    m.write16(at("literal_screen_end") + 2, 0xB800);
+    uc_mem_write(m.uc, page_start, screen.data(), screen.size());
+
+    for (int id : {UC_X86_REG_CS, UC_X86_REG_SS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_FS, UC_X86_REG_GS})
+        m.set(id, literal_segment);
+    m.set(UC_X86_REG_ESP, 0xFFFE);
+    m.set(UC_X86_REG_EFLAGS, 0x0202);
+    m.set(UC_X86_REG_EIP, 0x100);
+
+    Counter counter;
+    counter.attach(m);
+    counter.stop_at = at("literal_done");
+    counter.counting = true;
+    m.run(counter.stop_at);
+    EXPECT_EQ(linear((uint16_t)m.get(UC_X86_REG_CS), (uint16_t)m.get(UC_X86_REG_EIP)), counter.stop_at)
+        << "the straightforward pass did not return";
+    counter.figures.page = read_page(m);
+    return counter.figures;
+}
+
+std::string grouped(uint64_t n)
+{
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+TEST(Bench, TickCostBesideTheStraightforwardPass)
+{
+    const std::vector<std::string> keywords = {"E", "CONFIG", "C:\\GAMES\\KROMALT\\DEMO"};
+    struct Screen { const char *name; Page page; bool first_character; };
+    const std::vector<Screen> screens = {
+        {"blank", blank_screen(), false},
+        {"DOS directory listing", directory_listing(), false},
+        {"keyword's first character", {}, true},
+    };
+
+    std::printf("One tick over the 80x25 text page (2,000 cells), counted in the emulator.\n"
+                "KROMALT.COM: from the INT 1Ch entry to the jump to the old vector.\n"
+                "Straightforward: the pass written out step by step, far pointers compared\n"
+                "by linear address on every cell, built with the same flags.\n\n");
+    const std::string rule(100, '-');
+    std::printf("%-34s | %-30s | %s\n", "", "         KROMALT.COM", "    straightforward pass");
+    std::printf("%-25s %-8s | %11s %10s %7s | %11s %10s %7s\n", "screen", "keyword", "instr/pass",
+                "instr/cell", "reads", "instr/pass", "instr/cell", "reads");
+    std::printf("%s\n", rule.c_str());
+
+    std::vector<double> ours, theirs;
+    uint64_t most_reads = 0;
+    int kept = 0;
+    for (const Screen &s : screens) {
+        for (const std::string &keyword : keywords) {
+            const Page page = s.first_character ? screen_of(keyword[0]) : s.page;
+            const Figures k = kromalt_tick(page, keyword, &kept);
+            const Figures l = literal_tick(page, keyword);
+            EXPECT_EQ(k.page, l.page) << s.name << ", " << keyword << ": the two passes painted differently";
+            ours.push_back(k.per_cell());
+            theirs.push_back(l.per_cell());
+            most_reads = std::max(most_reads, k.page_reads);
+            std::string name = s.first_character ? std::string("full of '") + keyword[0] + "'" : s.name;
+            std::string length = std::to_string(keyword.size()) + (keyword.size() == 1 ? " char" : " chars");
+            std::printf("%-25s %-8s | %11s %10.2f %7s | %11s %10.2f %7s\n", name.c_str(), length.c_str(),
+                        grouped(k.instructions).c_str(), k.per_cell(), grouped(k.page_reads).c_str(),
+                        grouped(l.instructions).c_str(), l.per_cell(), grouped(l.page_reads).c_str());
+        }
+    }
+    std::printf("%s\n", rule.c_str());
+    const double worst = *std::max_element(ours.begin(), ours.end());
+    std::printf("%-34s | %11s %10.2f %7s | %11s %10.2f\n", "median instructions per cell", "", median(ours), "",
+                "", median(theirs));
+    std::printf("%-34s | %11s %10.2f %7s | %11s %10.2f\n", "worst instructions per cell", "", worst, "", "",
+                *std::max_element(theirs.begin(), theirs.end()));
+    std::printf("\nKeywords: \"E\", \"CONFIG\", \"C:\\GAMES\\KROMALT\\DEMO\" (1, 6 and 21 characters).\n");
+
+    std::ifstream com(KROMALT_COM, std::ios::binary | std::ios::ate);
+    std::printf("Resident: %d paragraphs = %s bytes (the keep call's DX)\n", kept,
+                grouped((uint64_t)kept * 16).c_str());
+    std::printf("KROMALT.COM: %s bytes\n", grouped((uint64_t)com.tellg()).c_str());
+
+    EXPECT_LE(median(ours), max_median_instructions_per_cell);
+    EXPECT_LE(worst, max_worst_instructions_per_cell);
+    EXPECT_LE(most_reads, max_page_reads_per_pass);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
