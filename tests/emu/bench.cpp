@@ -18,17 +18,14 @@ constexpr double max_median_instructions_per_cell = 11.0;
 constexpr double max_worst_instructions_per_cell = 16.0;
 constexpr uint64_t max_page_reads_per_pass = 2000;
 
-enum : uint32_t { page_start = 0xB8000, page_bytes = 4000, cells = 2000 };
 enum : uint16_t { literal_segment = 0x6000 };
 constexpr uint8_t fixture_attr = 0x07;
 const char *const colors = "+white red";   // paints 4Fh
 
-using Page = std::vector<uint8_t>;
-
 Page text_page(const std::vector<std::string> &rows)
 {
     Page page(page_bytes);
-    for (uint32_t cell = 0; cell < cells; ++cell) {
+    for (uint32_t cell = 0; cell < page_cells; ++cell) {
         uint32_t row = cell / 80, column = cell % 80;
         char c = row < rows.size() && column < rows[row].size() ? rows[row][column] : ' ';
         page[2 * cell] = (uint8_t)c;
@@ -75,7 +72,7 @@ struct Figures {
     uint64_t instructions = 0;
     uint64_t page_reads = 0;
     Page page;
-    double per_cell() const { return (double)instructions / (double)cells; }
+    double per_cell() const { return (double)instructions / (double)page_cells; }
 };
 
 // Counts instructions while `counting`, and the reads of the text page.
@@ -105,13 +102,6 @@ struct Counter {
     }
 };
 
-Page read_page(Machine &m)
-{
-    Page page(page_bytes);
-    uc_mem_read(m.uc, page_start, page.data(), page.size());
-    return page;
-}
-
 // One tick of the installed program, from the INT 1Ch entry to its jump to
 // the old vector, interrupting a foreground program on a small stack.
 Figures kromalt_tick(const Page &screen, const std::string &keyword, int *kept)
@@ -122,7 +112,7 @@ Figures kromalt_tick(const Page &screen, const std::string &keyword, int *kept)
     m.run();
     *kept = m.kept_paragraphs;
     EXPECT_GT(m.kept_paragraphs, 0) << m.output;
-    uc_mem_write(m.uc, page_start, screen.data(), screen.size());
+    m.write_page(screen);
 
     Counter counter;
     counter.attach(m);
@@ -134,7 +124,7 @@ Figures kromalt_tick(const Page &screen, const std::string &keyword, int *kept)
     counter.counting = true;
     m.run(linear(foreground_segment, 0));
     EXPECT_FALSE(counter.counting) << "the tick did not chain to the old vector";
-    counter.figures.page = read_page(m);
+    counter.figures.page = m.read_page();
     return counter.figures;
 }
 
@@ -159,7 +149,7 @@ Figures literal_tick(const Page &screen, const std::string &keyword)
     uc_mem_write(m.uc, at("literal_keyword_count"), &count, 1);
     m.write16(at("literal_screen_end"), 0x0F9F);
     m.write16(at("literal_screen_end") + 2, 0xB800);
-    uc_mem_write(m.uc, page_start, screen.data(), screen.size());
+    m.write_page(screen);
 
     for (int id : {UC_X86_REG_CS, UC_X86_REG_SS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_FS, UC_X86_REG_GS})
         m.set(id, literal_segment);
@@ -172,9 +162,9 @@ Figures literal_tick(const Page &screen, const std::string &keyword)
     counter.stop_at = at("literal_done");
     counter.counting = true;
     m.run(counter.stop_at);
-    EXPECT_EQ(linear((uint16_t)m.get(UC_X86_REG_CS), (uint16_t)m.get(UC_X86_REG_EIP)), counter.stop_at)
+    EXPECT_EQ(m.pc(), counter.stop_at)
         << "the straightforward pass did not return";
-    counter.figures.page = read_page(m);
+    counter.figures.page = m.read_page();
     return counter.figures;
 }
 

@@ -26,6 +26,10 @@ enum : uint16_t {
     foreign_sp = 0x0100,
 };
 
+// The colour text page at B800:0000: a character and an attribute byte a cell.
+enum : uint32_t { page_start = 0xB8000, page_bytes = 4000, page_cells = 2000 };
+using Page = std::vector<uint8_t>;
+
 inline uint32_t linear(uint16_t seg, uint16_t off) { return seg * 16u + off; }
 
 // Symbols of the link map, such as tick_entry and stack_bottom.
@@ -139,6 +143,15 @@ struct Machine {
     uint16_t read16(uint32_t at) { uint16_t v = 0; uc_mem_read(uc, at, &v, 2); return v; }
     void write16(uint32_t at, uint16_t v) { uc_mem_write(uc, at, &v, 2); }
     uint32_t image(const char *name) { return linear(load_segment, (uint16_t)sym.at(name)); }
+    uint32_t pc() { return linear((uint16_t)get(UC_X86_REG_CS), (uint16_t)get(UC_X86_REG_EIP)); }
+
+    Page read_page()
+    {
+        Page page(page_bytes);
+        uc_mem_read(uc, page_start, page.data(), page.size());
+        return page;
+    }
+    void write_page(const Page &page) { uc_mem_write(uc, page_start, page.data(), page.size()); }
 
     Registers registers()
     {
@@ -158,9 +171,8 @@ struct Machine {
     // the program stops at 31h, 4Ch or a stop request.
     void run(uint32_t until = 0xFFFFFFFF)
     {
-        uint32_t at = linear((uint16_t)get(UC_X86_REG_CS), (uint16_t)get(UC_X86_REG_EIP));
         const uint64_t limit = 50'000'000, start = instructions;
-        ASSERT_EQ(uc_emu_start(uc, at, until, 0, limit), UC_ERR_OK);
+        ASSERT_EQ(uc_emu_start(uc, pc(), until, 0, limit), UC_ERR_OK);
         // unicorn reports a run cut off by the limit as a normal end
         EXPECT_LT(instructions - start, limit) << "still running after " << limit << " instructions";
     }
@@ -348,7 +360,7 @@ struct Machine {
             return;
         bool own = address >= image("resident_data") && address + size <= image("stack_top");
         bool interrupted_stack = address >= foreign + foreign_sp - 12 && address + size <= foreign + foreign_sp;
-        bool text_page = address >= 0xB8000 && address < 0xB8000 + 4000;
+        bool text_page = address >= page_start && address < page_start + page_bytes;
         if (!own && !interrupted_stack && !text_page)
             stray_writes.push_back(address);
     }

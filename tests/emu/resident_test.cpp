@@ -14,28 +14,24 @@ using namespace emu;
 
 namespace {
 
-const uint32_t page_base = 0xB8000;
-const int page_bytes = 4000;
-using page_t = std::vector<uint8_t>;
-
 // The pass as the algorithm states it: far pointers compared by linear
 // address, one cell at a time, no backing up, one cell passed over after
 // a painted occurrence, a partial occurrence dropped at the end.
-void reference_pass(page_t &page, const std::string &keyword, uint8_t attr)
+void reference_pass(Page &page, const std::string &keyword, uint8_t attr)
 {
-    const uint32_t end = page_base + page_bytes - 1;   // B800:0F9F
-    uint32_t scan = page_base, start = 0;
+    const uint32_t end = page_start + page_bytes - 1;   // B800:0F9F
+    uint32_t scan = page_start, start = 0;
     uint8_t matched = 0;
     const size_t len = keyword.size();
     while (scan < end) {
-        if (page[scan - page_base] == (uint8_t)(matched < len ? keyword[matched] : '\0')) {
+        if (page[scan - page_start] == (uint8_t)(matched < len ? keyword[matched] : '\0')) {
             if (matched == 0)
                 start = scan;
             if (++matched >= len) {
                 scan = start;
                 matched = 0;
                 for (size_t i = 0; i < len; ++i, scan += 2)
-                    page[scan - page_base + 1] = attr;
+                    page[scan - page_start + 1] = attr;
             }
         } else {
             matched = 0;
@@ -58,9 +54,9 @@ std::string keyword_file(const std::vector<keyword_entry> &entries)
     return text;
 }
 
-page_t screen(const std::vector<std::string> &rows, uint8_t attr = 0x07)
+Page screen(const std::vector<std::string> &rows, uint8_t attr = 0x07)
 {
-    page_t page(page_bytes);
+    Page page(page_bytes);
     for (int cell = 0; cell < 2000; ++cell) {
         size_t row = (size_t)cell / 80, col = (size_t)cell % 80;
         char c = row < rows.size() && col < rows[row].size() ? rows[row][col] : ' ';
@@ -70,9 +66,9 @@ page_t screen(const std::vector<std::string> &rows, uint8_t attr = 0x07)
     return page;
 }
 
-page_t blank_screen() { return screen({}); }
+Page blank_screen() { return screen({}); }
 
-page_t dir_screen()
+Page dir_screen()
 {
     std::vector<std::string> rows = {
         "",
@@ -101,7 +97,7 @@ page_t dir_screen()
     return screen(rows);
 }
 
-page_t text_screen()
+Page text_screen()
 {
     const std::string prose =
         "The timer ticks about eighteen times a second, and on every tick the "
@@ -119,7 +115,7 @@ page_t text_screen()
     return screen(rows);
 }
 
-page_t filled_screen(char c) { return screen(std::vector<std::string>(25, std::string(80, c))); }
+Page filled_screen(char c) { return screen(std::vector<std::string>(25, std::string(80, c))); }
 
 // What one tick did, seen from the hooks.
 struct tick_record {
@@ -135,7 +131,7 @@ struct tick_record {
     {
         uint32_t last = address + (uint32_t)size;
         return (address >= kept_begin && last <= kept_end) ||
-               (address >= page_base && last <= page_base + page_bytes) ||
+               (address >= page_start && last <= page_start + page_bytes) ||
                (address >= stack_low && last <= stack_high);
     }
 };
@@ -156,7 +152,7 @@ void on_tick_access(uc_engine *, uc_mem_type type, uint64_t address, int size, i
     if (!t->on)
         return;
     uint32_t a = (uint32_t)address;
-    if (type == UC_MEM_READ && a >= page_base && a < page_base + page_bytes)
+    if (type == UC_MEM_READ && a >= page_start && a < page_start + page_bytes)
         for (uint32_t b = a; b < a + (uint32_t)size; ++b)
             if (b % 2 == 0)
                 ++t->page_char_reads[b];
@@ -198,14 +194,6 @@ struct Resident {
         uc_mem_write(m.uc, kept_end, junk.data(), junk.size());
     }
 
-    void put_page(const page_t &page) { uc_mem_write(m.uc, page_base, page.data(), page.size()); }
-    page_t get_page()
-    {
-        page_t page(page_bytes);
-        uc_mem_read(m.uc, page_base, page.data(), page.size());
-        return page;
-    }
-
     // One tick from a foreign program; what the tick did is in t.
     void tick()
     {
@@ -236,20 +224,20 @@ TEST(Resident, TicksPaintWithGarbageAboveTheKeptBlockAndTouchNothingThere)
 {
     Resident r(fixture_keywords);
     r.scribble_above_the_block(7);
-    page_t page = screen({"ab KROMALT aab abab ab ab", std::string(79, '.') + "a",
+    Page page = screen({"ab KROMALT aab abab ab ab", std::string(79, '.') + "a",
                           "b \xDA\xC4\xC4\xB4 KROMAL", "", "KROMALTKROMALT"});
     page[3998] = 'a';   // open at the end of the page
-    r.put_page(page);
+    r.m.write_page(page);
     for (int pass = 0; pass < 6; ++pass) {
         const keyword_entry &k = fixture_keywords[pass % fixture_keywords.size()];
         reference_pass(page, k.text, k.attr);
         r.tick();
-        EXPECT_TRUE(r.get_page() == page) << "pass " << pass << ", keyword " << k.text;
+        EXPECT_TRUE(r.m.read_page() == page) << "pass " << pass << ", keyword " << k.text;
         EXPECT_TRUE(r.t.outside.empty()) << "pass " << pass << ": first access outside the kept block at "
                                          << std::hex << r.t.outside[0];
     }
     // Something was painted, so the table really was read from the block.
-    EXPECT_EQ(r.get_page()[1], 0x74);
+    EXPECT_EQ(r.m.read_page()[1], 0x74);
 }
 
 // The DOS pass against the literal algorithm on random pages, with
@@ -271,10 +259,10 @@ TEST(Resident, DosPassMatchesTheAlgorithmOnRandomPages)
         }
         Resident r(entries);
         r.scribble_above_the_block((uint32_t)round);
-        page_t page(page_bytes);
-        for (int i = 0; i < page_bytes; ++i)
+        Page page(page_bytes);
+        for (uint32_t i = 0; i < page_bytes; ++i)
             page[i] = i % 2 ? (uint8_t)random() : (uint8_t)alphabet[random() % 4];
-        r.put_page(page);
+        r.m.write_page(page);
         for (int pass = 0; pass < 8; ++pass) {
             // The attribute as the program resolved it, read off the
             // resident table (keep in step with keyword_table_t: 32 texts
@@ -286,7 +274,7 @@ TEST(Resident, DosPassMatchesTheAlgorithmOnRandomPages)
             uc_mem_read(r.m.uc, table + 32 * 22 + 32 + k, &back, 1);
             reference_pass(page, entries[k].text, (uint8_t)(fore | back << 4));
             r.tick();
-            ASSERT_TRUE(r.get_page() == page) << "round " << round << " pass " << pass;
+            ASSERT_TRUE(r.m.read_page() == page) << "round " << round << " pass " << pass;
             ASSERT_TRUE(r.t.outside.empty());
         }
     }
@@ -305,7 +293,7 @@ TEST(Resident, PassCostPerCell)
         {"======", "red", "white", 0x74},
         {"=====================", "red", "white", 0x74},
     };
-    struct named_screen { const char *name; page_t page; bool realistic; };
+    struct named_screen { const char *name; Page page; bool realistic; };
     std::vector<named_screen> screens = {
         {"blank", blank_screen(), true},
         {"DIR listing", dir_screen(), true},
@@ -320,14 +308,14 @@ TEST(Resident, PassCostPerCell)
             // The last screen is the worst case: every cell holds the
             // keyword's first character.
             const bool filled = s == 3;
-            const page_t page = filled ? filled_screen(keywords[k].text[0]) : screens[s].page;
+            const Page page = filled ? filled_screen(keywords[k].text[0]) : screens[s].page;
             for (size_t skip = 0; skip < k; ++skip)
                 r.tick();
-            r.put_page(page);
+            r.m.write_page(page);
             r.tick();
-            page_t expected = page;
+            Page expected = page;
             reference_pass(expected, keywords[k].text, keywords[k].attr);
-            EXPECT_TRUE(r.get_page() == expected);
+            EXPECT_TRUE(r.m.read_page() == expected);
             EXPECT_TRUE(r.t.outside.empty());
 
             int most = 0, reads = 0;
