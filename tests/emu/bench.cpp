@@ -2,8 +2,10 @@
 // straightforward pass (LITERAL.COM) on the same fixture screens, counted
 // instruction by instruction in the emulator, where the count is exact
 // and the same on every run. `make bench` prints the table; `make check`
-// holds the bounds below.
+// runs it too, and fails where the two passes paint differently or a
+// bound below is passed.
 #include "machine.h"
+#include "screens.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,67 +14,27 @@ using namespace emu;
 
 namespace {
 
-// Loose for the present pass (10.2 a cell median, 15.1 at worst): the
-// faster pass brings them to 3 and 10.
-constexpr double max_median_instructions_per_cell = 11.0;
-constexpr double max_worst_instructions_per_cell = 16.0;
+// The pass's cost is bounded here alone: a little above the present pass
+// (2.39 a cell median, 8.06 at worst, no character byte read twice), so
+// that a slower search fails the check.
+constexpr double max_median_instructions_per_cell = 2.5;
+constexpr double max_worst_instructions_per_cell = 10.0;
 constexpr uint64_t max_page_reads_per_pass = 2000;
+constexpr uint32_t max_reads_of_a_character = 1;
 
 enum : uint16_t { literal_segment = 0x6000 };
-constexpr uint8_t fixture_attr = 0x07;
 const char *const colors = "+white red";   // paints 4Fh
-
-Page text_page(const std::vector<std::string> &rows)
-{
-    Page page(page_bytes);
-    for (uint32_t cell = 0; cell < page_cells; ++cell) {
-        uint32_t row = cell / 80, column = cell % 80;
-        char c = row < rows.size() && column < rows[row].size() ? rows[row][column] : ' ';
-        page[2 * cell] = (uint8_t)c;
-        page[2 * cell + 1] = fixture_attr;
-    }
-    return page;
-}
-
-Page blank_screen() { return text_page({}); }
-
-Page screen_of(char c) { return text_page(std::vector<std::string>(25, std::string(80, c))); }
-
-Page directory_listing()
-{
-    return text_page({
-        "C:\\GAMES\\KROMALT\\DEMO>DIR",
-        "",
-        " Volume in drive C is KROMALT",
-        " Volume Serial Number is 1A2B-3C4D",
-        " Directory of C:\\GAMES\\KROMALT\\DEMO",
-        "",
-        ".            <DIR>        12-22-26   6:17p",
-        "..           <DIR>        12-22-26   6:17p",
-        "KROMALT  COM         7,546 12-22-26   6:17p",
-        "KEYWORDS TXT           251 12-22-26   6:17p",
-        "README   TXT         9,188 12-22-26   6:17p",
-        "CONFIG   SYS           312 12-22-26   6:17p",
-        "AUTOEXEC BAT           455 12-22-26   6:17p",
-        "COMMAND  COM        54,645 05-31-94   6:22a",
-        "EDIT     COM        69,902 05-31-94   6:22a",
-        "MEM      EXE        32,502 05-31-94   6:22a",
-        "DEMO     BAT            87 12-22-26   6:17p",
-        "SAVES        <DIR>        12-22-26   6:18p",
-        "GAME     EXE       312,720 03-14-93  11:02a",
-        "GAME     CFG         1,024 12-22-26   6:19p",
-        "        12 file(s)        488,632 bytes",
-        "         3 dir(s)     524,156,928 bytes free",
-        "",
-        "C:\\GAMES\\KROMALT\\DEMO>",
-    });
-}
 
 struct Figures {
     uint64_t instructions = 0;
     uint64_t page_reads = 0;
+    std::vector<uint32_t> character_reads = std::vector<uint32_t>(page_cells);   // by cell
     Page page;
     double per_cell() const { return (double)instructions / (double)page_cells; }
+    uint32_t most_reads_of_a_character() const
+    {
+        return *std::max_element(character_reads.begin(), character_reads.end());
+    }
 };
 
 // Counts instructions while `counting`, and the reads of the text page.
@@ -95,10 +57,14 @@ struct Counter {
         if (c->counting)
             ++c->figures.instructions;
     }
-    static void on_read(uc_engine *, uc_mem_type, uint64_t, int, int64_t, Counter *c)
+    static void on_read(uc_engine *, uc_mem_type, uint64_t address, int size, int64_t, Counter *c)
     {
-        if (c->counting)
-            ++c->figures.page_reads;
+        if (!c->counting)
+            return;
+        ++c->figures.page_reads;
+        for (uint32_t at = (uint32_t)address; at < (uint32_t)address + (uint32_t)size; ++at)
+            if (at < page_start + page_bytes && (at - page_start) % 2 == 0)
+                ++c->figures.character_reads[(at - page_start) / 2];
     }
 };
 
@@ -189,11 +155,16 @@ double median(std::vector<double> v)
 TEST(Bench, TickCostBesideTheStraightforwardPass)
 {
     const std::vector<std::string> keywords = {"E", "CONFIG", "C:\\GAMES\\KROMALT\\DEMO"};
-    struct Screen { const char *name; Page page; bool first_character; };
+    // The last two are made of the keyword: every cell starts an
+    // occurrence, or every occurrence is whole.
+    enum class Made { fixed, of_first_character, of_keyword };
+    struct Screen { const char *name; Page page; Made made; };
     const std::vector<Screen> screens = {
-        {"blank", blank_screen(), false},
-        {"DOS directory listing", directory_listing(), false},
-        {"keyword's first character", {}, true},
+        {"blank", blank_screen(), Made::fixed},
+        {"DOS directory listing", directory_listing(), Made::fixed},
+        {"prose", prose_screen(), Made::fixed},
+        {"full of its first char", {}, Made::of_first_character},
+        {"keyword over and over", {}, Made::of_keyword},
     };
 
     std::printf("One tick over the 80x25 text page (2,000 cells), counted in the emulator.\n"
@@ -208,17 +179,22 @@ TEST(Bench, TickCostBesideTheStraightforwardPass)
 
     std::vector<double> ours, theirs;
     uint64_t most_reads = 0;
+    uint32_t most_reads_of_a_character = 0;
     int kept = 0;
     for (const Screen &s : screens) {
         for (const std::string &keyword : keywords) {
-            const Page page = s.first_character ? screen_of(keyword[0]) : s.page;
+            const Page page = s.made == Made::of_first_character ? screen_of(keyword[0])
+                              : s.made == Made::of_keyword       ? repeated(keyword)
+                                                                 : s.page;
             const Figures k = kromalt_tick(page, keyword, &kept);
             const Figures l = literal_tick(page, keyword);
             EXPECT_EQ(k.page, l.page) << s.name << ", " << keyword << ": the two passes painted differently";
             ours.push_back(k.per_cell());
             theirs.push_back(l.per_cell());
             most_reads = std::max(most_reads, k.page_reads);
-            std::string name = s.first_character ? std::string("full of '") + keyword[0] + "'" : s.name;
+            most_reads_of_a_character = std::max(most_reads_of_a_character, k.most_reads_of_a_character());
+            std::string name = s.made == Made::of_first_character ? std::string("full of '") + keyword[0] + "'"
+                                                                  : s.name;
             std::string length = std::to_string(keyword.size()) + (keyword.size() == 1 ? " char" : " chars");
             std::printf("%-25s %-8s | %11s %10.2f %7s | %11s %10.2f %7s\n", name.c_str(), length.c_str(),
                         grouped(k.instructions).c_str(), k.per_cell(), grouped(k.page_reads).c_str(),
@@ -241,6 +217,7 @@ TEST(Bench, TickCostBesideTheStraightforwardPass)
     EXPECT_LE(median(ours), max_median_instructions_per_cell);
     EXPECT_LE(worst, max_worst_instructions_per_cell);
     EXPECT_LE(most_reads, max_page_reads_per_pass);
+    EXPECT_LE(most_reads_of_a_character, max_reads_of_a_character) << "a character byte read twice in a pass";
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
 // The resident part of the real KROMALT.COM: after the keep call only the
 // kept block is the program's, so a tick must paint correctly with
-// garbage everywhere above it, and must never touch it. Also the pass's
-// cost in instructions and text-page reads, and the DOS pass held against
-// the algorithm written out literally.
+// garbage everywhere above it, and must never touch it. Also the DOS pass
+// held against the algorithm written out literally. What a pass costs is
+// the bench's (bench.cpp).
 #include "machine.h"
+#include "screens.h"
 
-#include <algorithm>
-#include <cstring>
 #include <random>
-#include <set>
 
 using namespace emu;
 
@@ -54,73 +52,8 @@ std::string keyword_file(const std::vector<keyword_entry> &entries)
     return text;
 }
 
-Page screen(const std::vector<std::string> &rows, uint8_t attr = 0x07)
-{
-    Page page(page_bytes);
-    for (int cell = 0; cell < 2000; ++cell) {
-        size_t row = (size_t)cell / 80, col = (size_t)cell % 80;
-        char c = row < rows.size() && col < rows[row].size() ? rows[row][col] : ' ';
-        page[2 * cell] = (uint8_t)c;
-        page[2 * cell + 1] = attr;
-    }
-    return page;
-}
-
-Page blank_screen() { return screen({}); }
-
-Page dir_screen()
-{
-    std::vector<std::string> rows = {
-        "",
-        " Volume in drive C is DOS622",
-        " Volume Serial Number is 1A2B-3C4D",
-        " Directory of C:\\UTILS",
-        "",
-        ".            <DIR>        12-22-26  6:15p",
-        "..           <DIR>        12-22-26  6:15p",
-    };
-    const char *names[] = {"KROMALT  COM", "KEYWORDS TXT", "EDIT     COM", "QBASIC   EXE",
-                           "HIMEM    SYS", "EMM386   EXE", "MSD      EXE", "FORMAT   COM",
-                           "SYS      COM", "CHKDSK   EXE", "DOSKEY   COM", "MEM      EXE",
-                           "README   TXT", "SETUP    BAT"};
-    int size = 7726;
-    for (const char *name : names) {
-        char line[81];
-        std::snprintf(line, sizeof line, "%s %9d 12-22-26  6:%02dp", name, size, size % 60);
-        rows.push_back(line);
-        size = size * 7 % 99991 + 1234;
-    }
-    rows.push_back("       14 file(s)        412,332 bytes");
-    rows.push_back("        2 dir(s)     211,341,312 bytes free");
-    rows.push_back("");
-    rows.push_back("C:\\UTILS>");
-    return screen(rows);
-}
-
-Page text_screen()
-{
-    const std::string prose =
-        "The timer ticks about eighteen times a second, and on every tick the "
-        "resident part looks for one keyword on the text page and paints its "
-        "occurrences in the colours the keyword file gave it. Character bytes are "
-        "never changed, and nothing is ever restored. ";
-    std::vector<std::string> rows;
-    size_t at = 0;
-    for (int row = 0; row < 25; ++row) {
-        std::string r;
-        for (int col = 0; col < 80; ++col, ++at)
-            r += prose[at % prose.size()];
-        rows.push_back(r);
-    }
-    return screen(rows);
-}
-
-Page filled_screen(char c) { return screen(std::vector<std::string>(25, std::string(80, c))); }
-
 // What one tick did, seen from the hooks.
 struct tick_record {
-    uint64_t instructions = 0;
-    std::map<uint32_t, int> page_char_reads;   // character byte -> times read
     std::vector<uint32_t> outside;             // accesses beyond what a tick may touch
     uint32_t kept_begin = 0, kept_end = 0;
     uint32_t stack_low = 0, stack_high = 0;    // the interrupted program's stack
@@ -140,24 +73,16 @@ void on_tick_code(uc_engine *, uint64_t address, uint32_t size, tick_record *t)
 {
     if ((uint32_t)address == t->chain)
         t->on = false;
-    if (!t->on)
-        return;
-    ++t->instructions;
-    if (!t->allowed((uint32_t)address, (int)size))
+    if (t->on && !t->allowed((uint32_t)address, (int)size))
         t->outside.push_back((uint32_t)address);
 }
 
-void on_tick_access(uc_engine *, uc_mem_type type, uint64_t address, int size, int64_t, tick_record *t)
+void on_tick_access(uc_engine *, uc_mem_type, uint64_t address, int size, int64_t, tick_record *t)
 {
     if (!t->on)
         return;
-    uint32_t a = (uint32_t)address;
-    if (type == UC_MEM_READ && a >= page_start && a < page_start + page_bytes)
-        for (uint32_t b = a; b < a + (uint32_t)size; ++b)
-            if (b % 2 == 0)
-                ++t->page_char_reads[b];
-    if (!t->allowed(a, size))
-        t->outside.push_back(a);
+    if (!t->allowed((uint32_t)address, size))
+        t->outside.push_back((uint32_t)address);
 }
 
 // A machine that has loaded a keyword file and gone resident, with hooks
@@ -202,8 +127,6 @@ struct Resident {
                         0x2111, 0x2222, 0x2333, 0x2444, 0};
         m.load(fg);
         m.interrupt(0x1C);
-        t.instructions = 0;
-        t.page_char_reads.clear();
         t.outside.clear();
         t.on = true;   // until the chain jump lands
         m.run(linear(foreground_segment, 0));
@@ -224,7 +147,7 @@ TEST(Resident, TicksPaintWithGarbageAboveTheKeptBlockAndTouchNothingThere)
 {
     Resident r(fixture_keywords);
     r.scribble_above_the_block(7);
-    Page page = screen({"ab KROMALT aab abab ab ab", std::string(79, '.') + "a",
+    Page page = text_page({"ab KROMALT aab abab ab ab", std::string(79, '.') + "a",
                           "b \xDA\xC4\xC4\xB4 KROMAL", "", "KROMALTKROMALT"});
     page[3998] = 'a';   // open at the end of the page
     r.m.write_page(page);
@@ -278,68 +201,6 @@ TEST(Resident, DosPassMatchesTheAlgorithmOnRandomPages)
             ASSERT_TRUE(r.t.outside.empty());
         }
     }
-}
-
-// Instructions per pass, from the interrupt to the chain jump, over 2000
-// cells, and reads of the character bytes. Emulated counts are exact, so
-// the bounds hold with no timing involved.
-TEST(Resident, PassCostPerCell)
-{
-    const std::vector<keyword_entry> keywords = {
-        {"C", "red", "white", 0x74},
-        {"KEYWRD", "red", "white", 0x74},
-        {"highlighter_of_the_21", "red", "white", 0x74},
-        // On a screen of their own first character these match whole.
-        {"======", "red", "white", 0x74},
-        {"=====================", "red", "white", 0x74},
-    };
-    struct named_screen { const char *name; Page page; bool realistic; };
-    std::vector<named_screen> screens = {
-        {"blank", blank_screen(), true},
-        {"DIR listing", dir_screen(), true},
-        {"text", text_screen(), true},
-    };
-    std::vector<double> realistic;
-    double worst = 0;
-    for (int s = 0; s < 4; ++s) {
-        for (size_t k = 0; k < keywords.size(); ++k) {
-            Resident r(keywords);
-            r.scribble_above_the_block(1);
-            // The last screen is the worst case: every cell holds the
-            // keyword's first character.
-            const bool filled = s == 3;
-            const Page page = filled ? filled_screen(keywords[k].text[0]) : screens[s].page;
-            for (size_t skip = 0; skip < k; ++skip)
-                r.tick();
-            r.m.write_page(page);
-            r.tick();
-            Page expected = page;
-            reference_pass(expected, keywords[k].text, keywords[k].attr);
-            EXPECT_TRUE(r.m.read_page() == expected);
-            EXPECT_TRUE(r.t.outside.empty());
-
-            int most = 0, reads = 0;
-            for (auto [address, times] : r.t.page_char_reads) {
-                most = std::max(most, times);
-                reads += times;
-            }
-            EXPECT_LE(most, 1) << "a character byte read twice";
-            EXPECT_LE(reads, 2000);
-            const double per_cell = (double)r.t.instructions / 2000.0;
-            std::printf("%-12s keyword %2zu chars: %6llu instructions, %.2f a cell, %d page reads\n",
-                        filled ? "all first" : screens[s].name, keywords[k].text.size(),
-                        (unsigned long long)r.t.instructions, per_cell, reads);
-            if (filled)
-                worst = std::max(worst, per_cell);
-            else
-                realistic.push_back(per_cell);
-        }
-    }
-    std::sort(realistic.begin(), realistic.end());
-    const double median = realistic[realistic.size() / 2];
-    std::printf("median %.2f a cell on realistic screens, worst %.2f\n", median, worst);
-    EXPECT_LE(median, 2.5);
-    EXPECT_LE(worst, 10.0);
 }
 
 }  // namespace
