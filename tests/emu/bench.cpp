@@ -83,12 +83,8 @@ Figures kromalt_tick(const Page &screen, const std::string &keyword, int *kept)
     Counter counter;
     counter.attach(m);
     counter.stop_at = linear(old_vector_segment, 0);
-    Registers foreground{0, 0, 0, 0, 0, 0, 0, 0x12340000u | foreign_sp, 0x0202,
-                         foreground_segment, foreign_stack_segment, 0, 0, 0, 0, 0};
-    m.load(foreground);
-    m.interrupt(0x1C);
     counter.counting = true;
-    m.run(linear(foreground_segment, 0));
+    m.tick(foreground_registers());
     EXPECT_FALSE(counter.counting) << "the tick did not chain to the old vector";
     counter.figures.page = m.read_page();
     return counter.figures;

@@ -62,10 +62,8 @@ uint64_t tick(Machine &m)
     r.ss = foreign_stack_segment;
     r.esp = foreign_sp;
     r.eflags = 0x0202;
-    m.load(r);
     m.instructions = 0;
-    m.interrupt(0x1C);
-    m.run(linear(foreground_segment, 0));
+    m.tick(r);
     return m.instructions;
 }
 

@@ -63,6 +63,15 @@ inline const std::pair<int, uint32_t Registers::*> register_ids[] = {
     {UC_X86_REG_GS, &Registers::gs}, {UC_X86_REG_EIP, &Registers::eip},
 };
 
+// A foreground program with distinctive values everywhere, DF set, on a
+// small stack of its own whose ESP has a non-zero upper half.
+inline Registers foreground_registers()
+{
+    return {0xA1A2A3A4, 0xB1B2B3B4, 0xC1C2C3C4, 0xD1D2D3D4, 0x51525354, 0x61626364,
+            0x71727374, 0x5A5A0000u | foreign_sp, 0x0ED7,   // OF DF IF SF ZF AF PF CF
+            foreground_segment, foreign_stack_segment, 0x2111, 0x2222, 0x2333, 0x2444, 0};
+}
+
 enum class Cpu { i8086, i286, i386 };
 
 struct Machine {
@@ -193,6 +202,15 @@ struct Machine {
         set(UC_X86_REG_EFLAGS, flags & ~(flag_if | flag_tf));
         set(UC_X86_REG_CS, read16(vector * 4 + 2));
         set(UC_X86_REG_EIP, read16(vector * 4));
+    }
+
+    // One timer tick that interrupts the foreground program `f`, run until
+    // `f` would go on.
+    void tick(const Registers &f)
+    {
+        load(f);
+        interrupt(0x1C);
+        run(linear((uint16_t)f.cs, (uint16_t)f.eip));
     }
 
     static void on_interrupt(uc_engine *, uint32_t n, Machine *m) { m->dos(n); }

@@ -122,14 +122,10 @@ struct Resident {
     // One tick from a foreign program; what the tick did is in t.
     void tick()
     {
-        Registers fg = {0xA1A2A3A4, 0xB1B2B3B4, 0xC1C2C3C4, 0xD1D2D3D4, 0x51525354, 0x61626364,
-                        0x71727374, foreign_sp, 0x0ED7, foreground_segment, foreign_stack_segment,
-                        0x2111, 0x2222, 0x2333, 0x2444, 0};
-        m.load(fg);
-        m.interrupt(0x1C);
+        const Registers fg = foreground_registers();
         t.outside.clear();
         t.on = true;   // until the chain jump lands
-        m.run(linear(foreground_segment, 0));
+        m.tick(fg);
         EXPECT_FALSE(t.on) << "the tick was not passed on";
         EXPECT_TRUE(m.registers() == fg);
     }
