@@ -77,11 +77,11 @@ spin:
         mov     $report, %di
         mov     $text_ticks, %si
         call    put_text
-        mov     ticks_seen, %ax
+        movzwl  ticks_seen, %eax
         call    put_decimal
         mov     $text_stack, %si
         call    put_text
-        mov     stack_used, %ax
+        movzwl  stack_used, %eax
         call    put_decimal
         write_report
 
@@ -96,23 +96,7 @@ quit:
         mov     $0x4C, %ah
         int     $0x21
 
-        put_text_routine
-
-# AX in decimal -> ES:DI.
-put_decimal:
-        mov     $10, %bx
-        xor     %cx, %cx
-1:      xor     %dx, %dx
-        div     %bx
-        push    %dx
-        inc     %cx
-        test    %ax, %ax
-        jnz     1b
-2:      pop     %ax
-        add     $'0', %al
-        stosb
-        loop    2b
-        ret
+        text_routines
 
 text_ticks:     .asciz "ticks "
 text_stack:     .asciz " stack "

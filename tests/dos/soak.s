@@ -156,23 +156,7 @@ checksum:
         loop    1b
         ret
 
-        put_text_routine
-
-# EAX in decimal -> ES:DI.
-put_decimal:
-        mov     $10, %ebx
-        xor     %cx, %cx
-1:      xor     %edx, %edx
-        div     %ebx
-        push    %dx
-        inc     %cx
-        test    %eax, %eax
-        jnz     1b
-2:      pop     %ax
-        add     $'0', %al
-        stosb
-        loop    2b
-        ret
+        text_routines
 
 text_ticks:     .asciz "ticks "
 text_seen:      .asciz " seen "
