@@ -213,6 +213,19 @@ struct Machine {
         run(linear((uint16_t)f.cs, (uint16_t)f.eip));
     }
 
+    // The bytes at seg:off up to `end`, which is left out.
+    std::string text_at(uint16_t seg, uint16_t off, char end)
+    {
+        std::string text;
+        for (;; ++off) {
+            char c = 0;
+            uc_mem_read(uc, linear(seg, off), &c, 1);
+            if (c == end)
+                return text;
+            text += c;
+        }
+    }
+
     static void on_interrupt(uc_engine *, uint32_t n, Machine *m) { m->dos(n); }
 
     void dos(uint32_t n)
@@ -238,15 +251,7 @@ struct Machine {
         }
         switch (ah) {
         case 0x02: output += (char)dx; break;
-        case 0x09:
-            for (uint16_t at = (uint16_t)dx;; ++at) {
-                char c = 0;
-                uc_mem_read(uc, linear(ds, at), &c, 1);
-                if (c == '$')
-                    break;
-                output += c;
-            }
-            break;
+        case 0x09: output += text_at(ds, (uint16_t)dx, '$'); break;
         case 0x40: {
             std::string data(cx, '\0');
             uc_mem_read(uc, linear(ds, (uint16_t)dx), data.data(), cx);
@@ -296,15 +301,7 @@ struct Machine {
     bool file_service(uint8_t ah, uint32_t bx, uint32_t cx, uint32_t dx, uint16_t ds, uint32_t &flags)
     {
         if (ah == 0x3D) {
-            std::string name;
-            for (uint16_t at = (uint16_t)dx;; ++at) {
-                char c = 0;
-                uc_mem_read(uc, linear(ds, at), &c, 1);
-                if (c == '\0')
-                    break;
-                name += c;
-            }
-            auto f = files.find(name);
+            auto f = files.find(text_at(ds, (uint16_t)dx, '\0'));
             if (f == files.end())
                 return false;
             uint16_t handle = (uint16_t)(5 + open_files.size());
