@@ -17,6 +17,7 @@
         .code16
         .text
         .globl  _start
+        .include "registers.inc"
 
         .set    pattern_bytes, 16384
         .set    spin_rounds, 20000
@@ -67,64 +68,13 @@ _start:
 round:
         push    %cs
         pop     %es
-        mov     $0x2345, %ax
-        mov     %ax, %es
-        mov     $0x3456, %ax
-        mov     %ax, %fs
-        mov     $0x4567, %ax
-        mov     %ax, %gs
-        mov     $0x5678, %ax
-        mov     %ax, %ds
-        andl    $0x0000FFFF, %esp
-        orl     $0x9E370000, %esp
-        mov     %esp, %cs:esp_kept
-        mov     $0x11223344, %eax
-        mov     $0x55667788, %ebx
-        mov     $0x99AABBCC, %ecx
-        mov     $0xDDEEFF01, %edx
-        mov     $0x13579BDF, %esi
-        mov     $0x2468ACE0, %edi
-        mov     $0xF0E1D2C3, %ebp
-        std
+        load_registers
         movw    $spin_rounds, %cs:spin_count
 spin:
         decw    %cs:spin_count
         jnz     spin
 
-        cmp     $0x11223344, %eax
-        jne     bad_eax
-        cmp     $0x55667788, %ebx
-        jne     bad_ebx
-        cmp     $0x99AABBCC, %ecx
-        jne     bad_ecx
-        cmp     $0xDDEEFF01, %edx
-        jne     bad_edx
-        cmp     $0x13579BDF, %esi
-        jne     bad_esi
-        cmp     $0x2468ACE0, %edi
-        jne     bad_edi
-        cmp     $0xF0E1D2C3, %ebp
-        jne     bad_ebp
-        cmp     %cs:esp_kept, %esp
-        jne     bad_esp
-        mov     %ds, %ax
-        cmp     $0x5678, %ax
-        jne     bad_ds
-        mov     %es, %ax
-        cmp     $0x2345, %ax
-        jne     bad_es
-        mov     %fs, %ax
-        cmp     $0x3456, %ax
-        jne     bad_fs
-        mov     %gs, %ax
-        cmp     $0x4567, %ax
-        jne     bad_gs
-        pushfw
-        pop     %ax
-        test    $0x0400, %ax
-        jz      bad_df
-        test    $0x0200, %ax
-        jz      bad_if
+        check_registers
 
         cld
         andl    $0x0000FFFF, %esp
@@ -172,45 +122,9 @@ spin:
         call    put_text
         mov     rounds, %eax
         call    put_decimal
-        mov     $0x0A0D, %ax
-        stosw
-        mov     %di, %cx
-        sub     $report, %cx
-        mov     $0x40, %ah
-        mov     $1, %bx
-        mov     $report, %dx
-        int     $0x21
-        xor     %al, %al
-        jmp     quit
+        write_report
 
-bad_eax: mov    $1, %al
-        jmp     fail
-bad_ebx: mov    $2, %al
-        jmp     fail
-bad_ecx: mov    $3, %al
-        jmp     fail
-bad_edx: mov    $4, %al
-        jmp     fail
-bad_esi: mov    $5, %al
-        jmp     fail
-bad_edi: mov    $6, %al
-        jmp     fail
-bad_ebp: mov    $7, %al
-        jmp     fail
-bad_esp: mov    $8, %al
-        jmp     fail
-bad_ds: mov     $9, %al
-        jmp     fail
-bad_es: mov     $10, %al
-        jmp     fail
-bad_fs: mov     $11, %al
-        jmp     fail
-bad_gs: mov     $12, %al
-        jmp     fail
-bad_df: mov     $13, %al
-        jmp     fail
-bad_if: mov     $14, %al
-        jmp     fail
+        register_failures
 bad_memory:
         mov     $15, %al
         jmp     fail
@@ -242,30 +156,7 @@ checksum:
         loop    1b
         ret
 
-# NUL-terminated text at SI -> ES:DI.
-put_text:
-        lodsb
-        test    %al, %al
-        jz      1f
-        stosb
-        jmp     put_text
-1:      ret
-
-# EAX in decimal -> ES:DI.
-put_decimal:
-        mov     $10, %ebx
-        xor     %cx, %cx
-1:      xor     %edx, %edx
-        div     %ebx
-        push    %dx
-        inc     %cx
-        test    %eax, %eax
-        jnz     1b
-2:      pop     %ax
-        add     $'0', %al
-        stosb
-        loop    2b
-        ret
+        text_routines
 
 text_ticks:     .asciz "ticks "
 text_seen:      .asciz " seen "

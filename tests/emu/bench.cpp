@@ -2,8 +2,10 @@
 // straightforward pass (LITERAL.COM) on the same fixture screens, counted
 // instruction by instruction in the emulator, where the count is exact
 // and the same on every run. `make bench` prints the table; `make check`
-// holds the bounds below.
+// runs it too, and fails where the two passes paint differently or a
+// bound below is passed.
 #include "machine.h"
+#include "screens.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,70 +14,27 @@ using namespace emu;
 
 namespace {
 
-// Loose for the present pass (10.2 a cell median, 15.1 at worst): the
-// faster pass brings them to 3 and 10.
-constexpr double max_median_instructions_per_cell = 11.0;
-constexpr double max_worst_instructions_per_cell = 16.0;
+// The pass's cost is bounded here alone: a little above the present pass
+// (2.39 a cell median, 8.06 at worst, no character byte read twice), so
+// that a slower search fails the check.
+constexpr double max_median_instructions_per_cell = 2.5;
+constexpr double max_worst_instructions_per_cell = 10.0;
 constexpr uint64_t max_page_reads_per_pass = 2000;
+constexpr uint32_t max_reads_of_a_character = 1;
 
-enum : uint32_t { page_start = 0xB8000, page_bytes = 4000, cells = 2000 };
 enum : uint16_t { literal_segment = 0x6000 };
-constexpr uint8_t fixture_attr = 0x07;
 const char *const colors = "+white red";   // paints 4Fh
-
-using Page = std::vector<uint8_t>;
-
-Page text_page(const std::vector<std::string> &rows)
-{
-    Page page(page_bytes);
-    for (uint32_t cell = 0; cell < cells; ++cell) {
-        uint32_t row = cell / 80, column = cell % 80;
-        char c = row < rows.size() && column < rows[row].size() ? rows[row][column] : ' ';
-        page[2 * cell] = (uint8_t)c;
-        page[2 * cell + 1] = fixture_attr;
-    }
-    return page;
-}
-
-Page blank_screen() { return text_page({}); }
-
-Page screen_of(char c) { return text_page(std::vector<std::string>(25, std::string(80, c))); }
-
-Page directory_listing()
-{
-    return text_page({
-        "C:\\GAMES\\KROMALT\\DEMO>DIR",
-        "",
-        " Volume in drive C is KROMALT",
-        " Volume Serial Number is 1A2B-3C4D",
-        " Directory of C:\\GAMES\\KROMALT\\DEMO",
-        "",
-        ".            <DIR>        12-22-26   6:17p",
-        "..           <DIR>        12-22-26   6:17p",
-        "KROMALT  COM         7,546 12-22-26   6:17p",
-        "KEYWORDS TXT           251 12-22-26   6:17p",
-        "README   TXT         9,188 12-22-26   6:17p",
-        "CONFIG   SYS           312 12-22-26   6:17p",
-        "AUTOEXEC BAT           455 12-22-26   6:17p",
-        "COMMAND  COM        54,645 05-31-94   6:22a",
-        "EDIT     COM        69,902 05-31-94   6:22a",
-        "MEM      EXE        32,502 05-31-94   6:22a",
-        "DEMO     BAT            87 12-22-26   6:17p",
-        "SAVES        <DIR>        12-22-26   6:18p",
-        "GAME     EXE       312,720 03-14-93  11:02a",
-        "GAME     CFG         1,024 12-22-26   6:19p",
-        "        12 file(s)        488,632 bytes",
-        "         3 dir(s)     524,156,928 bytes free",
-        "",
-        "C:\\GAMES\\KROMALT\\DEMO>",
-    });
-}
 
 struct Figures {
     uint64_t instructions = 0;
     uint64_t page_reads = 0;
+    std::vector<uint32_t> character_reads = std::vector<uint32_t>(page_cells);   // by cell
     Page page;
-    double per_cell() const { return (double)instructions / (double)cells; }
+    double per_cell() const { return (double)instructions / (double)page_cells; }
+    uint32_t most_reads_of_a_character() const
+    {
+        return *std::max_element(character_reads.begin(), character_reads.end());
+    }
 };
 
 // Counts instructions while `counting`, and the reads of the text page.
@@ -98,19 +57,16 @@ struct Counter {
         if (c->counting)
             ++c->figures.instructions;
     }
-    static void on_read(uc_engine *, uc_mem_type, uint64_t, int, int64_t, Counter *c)
+    static void on_read(uc_engine *, uc_mem_type, uint64_t address, int size, int64_t, Counter *c)
     {
-        if (c->counting)
-            ++c->figures.page_reads;
+        if (!c->counting)
+            return;
+        ++c->figures.page_reads;
+        for (uint32_t at = (uint32_t)address; at < (uint32_t)address + (uint32_t)size; ++at)
+            if (at < page_start + page_bytes && (at - page_start) % 2 == 0)
+                ++c->figures.character_reads[(at - page_start) / 2];
     }
 };
-
-Page read_page(Machine &m)
-{
-    Page page(page_bytes);
-    uc_mem_read(m.uc, page_start, page.data(), page.size());
-    return page;
-}
 
 // One tick of the installed program, from the INT 1Ch entry to its jump to
 // the old vector, interrupting a foreground program on a small stack.
@@ -122,19 +78,15 @@ Figures kromalt_tick(const Page &screen, const std::string &keyword, int *kept)
     m.run();
     *kept = m.kept_paragraphs;
     EXPECT_GT(m.kept_paragraphs, 0) << m.output;
-    uc_mem_write(m.uc, page_start, screen.data(), screen.size());
+    m.write_page(screen);
 
     Counter counter;
     counter.attach(m);
     counter.stop_at = linear(old_vector_segment, 0);
-    Registers foreground{0, 0, 0, 0, 0, 0, 0, 0x12340000u | foreign_sp, 0x0202,
-                         foreground_segment, foreign_stack_segment, 0, 0, 0, 0, 0};
-    m.load(foreground);
-    m.interrupt(0x1C);
     counter.counting = true;
-    m.run(linear(foreground_segment, 0));
+    m.tick(foreground_registers());
     EXPECT_FALSE(counter.counting) << "the tick did not chain to the old vector";
-    counter.figures.page = read_page(m);
+    counter.figures.page = m.read_page();
     return counter.figures;
 }
 
@@ -159,7 +111,7 @@ Figures literal_tick(const Page &screen, const std::string &keyword)
     uc_mem_write(m.uc, at("literal_keyword_count"), &count, 1);
     m.write16(at("literal_screen_end"), 0x0F9F);
     m.write16(at("literal_screen_end") + 2, 0xB800);
-    uc_mem_write(m.uc, page_start, screen.data(), screen.size());
+    m.write_page(screen);
 
     for (int id : {UC_X86_REG_CS, UC_X86_REG_SS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_FS, UC_X86_REG_GS})
         m.set(id, literal_segment);
@@ -172,9 +124,9 @@ Figures literal_tick(const Page &screen, const std::string &keyword)
     counter.stop_at = at("literal_done");
     counter.counting = true;
     m.run(counter.stop_at);
-    EXPECT_EQ(linear((uint16_t)m.get(UC_X86_REG_CS), (uint16_t)m.get(UC_X86_REG_EIP)), counter.stop_at)
+    EXPECT_EQ(m.pc(), counter.stop_at)
         << "the straightforward pass did not return";
-    counter.figures.page = read_page(m);
+    counter.figures.page = m.read_page();
     return counter.figures;
 }
 
@@ -199,11 +151,16 @@ double median(std::vector<double> v)
 TEST(Bench, TickCostBesideTheStraightforwardPass)
 {
     const std::vector<std::string> keywords = {"E", "CONFIG", "C:\\GAMES\\KROMALT\\DEMO"};
-    struct Screen { const char *name; Page page; bool first_character; };
+    // The last two are made of the keyword: every cell starts an
+    // occurrence, or every occurrence is whole.
+    enum class Made { fixed, of_first_character, of_keyword };
+    struct Screen { const char *name; Page page; Made made; };
     const std::vector<Screen> screens = {
-        {"blank", blank_screen(), false},
-        {"DOS directory listing", directory_listing(), false},
-        {"keyword's first character", {}, true},
+        {"blank", blank_screen(), Made::fixed},
+        {"DOS directory listing", directory_listing(), Made::fixed},
+        {"prose", prose_screen(), Made::fixed},
+        {"full of its first char", {}, Made::of_first_character},
+        {"keyword over and over", {}, Made::of_keyword},
     };
 
     std::printf("One tick over the 80x25 text page (2,000 cells), counted in the emulator.\n"
@@ -218,17 +175,22 @@ TEST(Bench, TickCostBesideTheStraightforwardPass)
 
     std::vector<double> ours, theirs;
     uint64_t most_reads = 0;
+    uint32_t most_reads_of_a_character = 0;
     int kept = 0;
     for (const Screen &s : screens) {
         for (const std::string &keyword : keywords) {
-            const Page page = s.first_character ? screen_of(keyword[0]) : s.page;
+            const Page page = s.made == Made::of_first_character ? screen_of(keyword[0])
+                              : s.made == Made::of_keyword       ? repeated(keyword)
+                                                                 : s.page;
             const Figures k = kromalt_tick(page, keyword, &kept);
             const Figures l = literal_tick(page, keyword);
             EXPECT_EQ(k.page, l.page) << s.name << ", " << keyword << ": the two passes painted differently";
             ours.push_back(k.per_cell());
             theirs.push_back(l.per_cell());
             most_reads = std::max(most_reads, k.page_reads);
-            std::string name = s.first_character ? std::string("full of '") + keyword[0] + "'" : s.name;
+            most_reads_of_a_character = std::max(most_reads_of_a_character, k.most_reads_of_a_character());
+            std::string name = s.made == Made::of_first_character ? std::string("full of '") + keyword[0] + "'"
+                                                                  : s.name;
             std::string length = std::to_string(keyword.size()) + (keyword.size() == 1 ? " char" : " chars");
             std::printf("%-25s %-8s | %11s %10.2f %7s | %11s %10.2f %7s\n", name.c_str(), length.c_str(),
                         grouped(k.instructions).c_str(), k.per_cell(), grouped(k.page_reads).c_str(),
@@ -251,6 +213,7 @@ TEST(Bench, TickCostBesideTheStraightforwardPass)
     EXPECT_LE(median(ours), max_median_instructions_per_cell);
     EXPECT_LE(worst, max_worst_instructions_per_cell);
     EXPECT_LE(most_reads, max_page_reads_per_pass);
+    EXPECT_LE(most_reads_of_a_character, max_reads_of_a_character) << "a character byte read twice in a pass";
 }
 
 }  // namespace

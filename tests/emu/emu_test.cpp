@@ -65,20 +65,11 @@ void install(Machine &m)
     EXPECT_EQ(m.read16(0x1C * 4 + 2), load_segment);
 }
 
-// A foreground program with distinctive values everywhere, DF set, on a
-// small stack of its own whose ESP has a non-zero upper half.
-Registers foreground()
-{
-    return {0xA1A2A3A4, 0xB1B2B3B4, 0xC1C2C3C4, 0xD1D2D3D4, 0x51525354, 0x61626364,
-            0x71727374, 0x5A5A0000u | foreign_sp, 0x0ED7,   // OF DF IF SF ZF AF PF CF
-            foreground_segment, foreign_stack_segment, 0x2111, 0x2222, 0x2333, 0x2444, 0};
-}
-
 TEST(Tick, NestedEntriesRestoreEverythingAndChain)
 {
     Machine m(" A B");
     install(m);
-    const Registers before = foreground();
+    const Registers before = foreground_registers();
     m.load(before);
     m.check_writes = true;
     const uint32_t body = m.image("tick_handler_body");

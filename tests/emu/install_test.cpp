@@ -3,7 +3,6 @@
 #include "machine.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 
 using namespace emu;
@@ -63,10 +62,8 @@ uint64_t tick(Machine &m)
     r.ss = foreign_stack_segment;
     r.esp = foreign_sp;
     r.eflags = 0x0202;
-    m.load(r);
     m.instructions = 0;
-    m.interrupt(0x1C);
-    m.run(linear(foreground_segment, 0));
+    m.tick(r);
     return m.instructions;
 }
 
@@ -81,14 +78,14 @@ TEST(Tick, EmptyKeywordInsideTheTablePaintsNothing)
     ASSERT_EQ(m.output, banner + "ab red white\r\n +green black\r\ncd +cyan magenta\r\n");
     ASSERT_EQ(m.kept_paragraphs, (int)m.sym.at("resident_image_paragraphs"));
 
-    std::array<uint8_t, 4000> page;
+    Page page(page_bytes);
     for (size_t i = 0; i < page.size(); i += 2) {
         page[i] = 0;
         page[i + 1] = 0x07;
     }
     page[200] = 'a', page[202] = 'b';       // cells 100 and 101
     page[400] = 'c', page[402] = 'd';       // cells 200 and 201
-    uc_mem_write(m.uc, 0xB8000, page.data(), page.size());
+    m.write_page(page);
     m.check_writes = true;
 
     // Pass by pass: the cells that change, and to what.
@@ -97,11 +94,9 @@ TEST(Tick, EmptyKeywordInsideTheTablePaintsNothing)
     };
     uint64_t cost[4];
     for (int pass = 0; pass < 4; ++pass) {
-        std::array<uint8_t, 4000> before;
-        uc_mem_read(m.uc, 0xB8000, before.data(), before.size());
+        const Page before = m.read_page();
         cost[pass] = tick(m);
-        std::array<uint8_t, 4000> after;
-        uc_mem_read(m.uc, 0xB8000, after.data(), after.size());
+        const Page after = m.read_page();
         std::map<int, uint8_t> changed;
         for (size_t i = 0; i < after.size(); ++i) {
             if (after[i] == before[i])

@@ -26,6 +26,10 @@ enum : uint16_t {
     foreign_sp = 0x0100,
 };
 
+// The colour text page at B800:0000: a character and an attribute byte a cell.
+enum : uint32_t { page_start = 0xB8000, page_bytes = 4000, page_cells = 2000 };
+using Page = std::vector<uint8_t>;
+
 inline uint32_t linear(uint16_t seg, uint16_t off) { return seg * 16u + off; }
 
 // Symbols of the link map, such as tick_entry and stack_bottom.
@@ -58,6 +62,15 @@ inline const std::pair<int, uint32_t Registers::*> register_ids[] = {
     {UC_X86_REG_ES, &Registers::es}, {UC_X86_REG_FS, &Registers::fs},
     {UC_X86_REG_GS, &Registers::gs}, {UC_X86_REG_EIP, &Registers::eip},
 };
+
+// A foreground program with distinctive values everywhere, DF set, on a
+// small stack of its own whose ESP has a non-zero upper half.
+inline Registers foreground_registers()
+{
+    return {0xA1A2A3A4, 0xB1B2B3B4, 0xC1C2C3C4, 0xD1D2D3D4, 0x51525354, 0x61626364,
+            0x71727374, 0x5A5A0000u | foreign_sp, 0x0ED7,   // OF DF IF SF ZF AF PF CF
+            foreground_segment, foreign_stack_segment, 0x2111, 0x2222, 0x2333, 0x2444, 0};
+}
 
 enum class Cpu { i8086, i286, i386 };
 
@@ -139,6 +152,15 @@ struct Machine {
     uint16_t read16(uint32_t at) { uint16_t v = 0; uc_mem_read(uc, at, &v, 2); return v; }
     void write16(uint32_t at, uint16_t v) { uc_mem_write(uc, at, &v, 2); }
     uint32_t image(const char *name) { return linear(load_segment, (uint16_t)sym.at(name)); }
+    uint32_t pc() { return linear((uint16_t)get(UC_X86_REG_CS), (uint16_t)get(UC_X86_REG_EIP)); }
+
+    Page read_page()
+    {
+        Page page(page_bytes);
+        uc_mem_read(uc, page_start, page.data(), page.size());
+        return page;
+    }
+    void write_page(const Page &page) { uc_mem_write(uc, page_start, page.data(), page.size()); }
 
     Registers registers()
     {
@@ -158,9 +180,8 @@ struct Machine {
     // the program stops at 31h, 4Ch or a stop request.
     void run(uint32_t until = 0xFFFFFFFF)
     {
-        uint32_t at = linear((uint16_t)get(UC_X86_REG_CS), (uint16_t)get(UC_X86_REG_EIP));
         const uint64_t limit = 50'000'000, start = instructions;
-        ASSERT_EQ(uc_emu_start(uc, at, until, 0, limit), UC_ERR_OK);
+        ASSERT_EQ(uc_emu_start(uc, pc(), until, 0, limit), UC_ERR_OK);
         // unicorn reports a run cut off by the limit as a normal end
         EXPECT_LT(instructions - start, limit) << "still running after " << limit << " instructions";
     }
@@ -181,6 +202,28 @@ struct Machine {
         set(UC_X86_REG_EFLAGS, flags & ~(flag_if | flag_tf));
         set(UC_X86_REG_CS, read16(vector * 4 + 2));
         set(UC_X86_REG_EIP, read16(vector * 4));
+    }
+
+    // One timer tick that interrupts the foreground program `f`, run until
+    // `f` would go on.
+    void tick(const Registers &f)
+    {
+        load(f);
+        interrupt(0x1C);
+        run(linear((uint16_t)f.cs, (uint16_t)f.eip));
+    }
+
+    // The bytes at seg:off up to `end`, which is left out.
+    std::string text_at(uint16_t seg, uint16_t off, char end)
+    {
+        std::string text;
+        for (;; ++off) {
+            char c = 0;
+            uc_mem_read(uc, linear(seg, off), &c, 1);
+            if (c == end)
+                return text;
+            text += c;
+        }
     }
 
     static void on_interrupt(uc_engine *, uint32_t n, Machine *m) { m->dos(n); }
@@ -208,15 +251,7 @@ struct Machine {
         }
         switch (ah) {
         case 0x02: output += (char)dx; break;
-        case 0x09:
-            for (uint16_t at = (uint16_t)dx;; ++at) {
-                char c = 0;
-                uc_mem_read(uc, linear(ds, at), &c, 1);
-                if (c == '$')
-                    break;
-                output += c;
-            }
-            break;
+        case 0x09: output += text_at(ds, (uint16_t)dx, '$'); break;
         case 0x40: {
             std::string data(cx, '\0');
             uc_mem_read(uc, linear(ds, (uint16_t)dx), data.data(), cx);
@@ -266,15 +301,7 @@ struct Machine {
     bool file_service(uint8_t ah, uint32_t bx, uint32_t cx, uint32_t dx, uint16_t ds, uint32_t &flags)
     {
         if (ah == 0x3D) {
-            std::string name;
-            for (uint16_t at = (uint16_t)dx;; ++at) {
-                char c = 0;
-                uc_mem_read(uc, linear(ds, at), &c, 1);
-                if (c == '\0')
-                    break;
-                name += c;
-            }
-            auto f = files.find(name);
+            auto f = files.find(text_at(ds, (uint16_t)dx, '\0'));
             if (f == files.end())
                 return false;
             uint16_t handle = (uint16_t)(5 + open_files.size());
@@ -348,7 +375,7 @@ struct Machine {
             return;
         bool own = address >= image("resident_data") && address + size <= image("stack_top");
         bool interrupted_stack = address >= foreign + foreign_sp - 12 && address + size <= foreign + foreign_sp;
-        bool text_page = address >= 0xB8000 && address < 0xB8000 + 4000;
+        bool text_page = address >= page_start && address < page_start + page_bytes;
         if (!own && !interrupted_stack && !text_page)
             stray_writes.push_back(address);
     }

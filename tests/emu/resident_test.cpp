@@ -1,41 +1,35 @@
 // The resident part of the real KROMALT.COM: after the keep call only the
 // kept block is the program's, so a tick must paint correctly with
-// garbage everywhere above it, and must never touch it. Also the pass's
-// cost in instructions and text-page reads, and the DOS pass held against
-// the algorithm written out literally.
+// garbage everywhere above it, and must never touch it. Also the DOS pass
+// held against the algorithm written out literally. What a pass costs is
+// the bench's (bench.cpp).
 #include "machine.h"
+#include "screens.h"
 
-#include <algorithm>
-#include <cstring>
 #include <random>
-#include <set>
 
 using namespace emu;
 
 namespace {
 
-const uint32_t page_base = 0xB8000;
-const int page_bytes = 4000;
-using page_t = std::vector<uint8_t>;
-
 // The pass as the algorithm states it: far pointers compared by linear
 // address, one cell at a time, no backing up, one cell passed over after
 // a painted occurrence, a partial occurrence dropped at the end.
-void reference_pass(page_t &page, const std::string &keyword, uint8_t attr)
+void reference_pass(Page &page, const std::string &keyword, uint8_t attr)
 {
-    const uint32_t end = page_base + page_bytes - 1;   // B800:0F9F
-    uint32_t scan = page_base, start = 0;
+    const uint32_t end = page_start + page_bytes - 1;   // B800:0F9F
+    uint32_t scan = page_start, start = 0;
     uint8_t matched = 0;
     const size_t len = keyword.size();
     while (scan < end) {
-        if (page[scan - page_base] == (uint8_t)(matched < len ? keyword[matched] : '\0')) {
+        if (page[scan - page_start] == (uint8_t)(matched < len ? keyword[matched] : '\0')) {
             if (matched == 0)
                 start = scan;
             if (++matched >= len) {
                 scan = start;
                 matched = 0;
                 for (size_t i = 0; i < len; ++i, scan += 2)
-                    page[scan - page_base + 1] = attr;
+                    page[scan - page_start + 1] = attr;
             }
         } else {
             matched = 0;
@@ -58,73 +52,8 @@ std::string keyword_file(const std::vector<keyword_entry> &entries)
     return text;
 }
 
-page_t screen(const std::vector<std::string> &rows, uint8_t attr = 0x07)
-{
-    page_t page(page_bytes);
-    for (int cell = 0; cell < 2000; ++cell) {
-        size_t row = (size_t)cell / 80, col = (size_t)cell % 80;
-        char c = row < rows.size() && col < rows[row].size() ? rows[row][col] : ' ';
-        page[2 * cell] = (uint8_t)c;
-        page[2 * cell + 1] = attr;
-    }
-    return page;
-}
-
-page_t blank_screen() { return screen({}); }
-
-page_t dir_screen()
-{
-    std::vector<std::string> rows = {
-        "",
-        " Volume in drive C is DOS622",
-        " Volume Serial Number is 1A2B-3C4D",
-        " Directory of C:\\UTILS",
-        "",
-        ".            <DIR>        12-22-26  6:15p",
-        "..           <DIR>        12-22-26  6:15p",
-    };
-    const char *names[] = {"KROMALT  COM", "KEYWORDS TXT", "EDIT     COM", "QBASIC   EXE",
-                           "HIMEM    SYS", "EMM386   EXE", "MSD      EXE", "FORMAT   COM",
-                           "SYS      COM", "CHKDSK   EXE", "DOSKEY   COM", "MEM      EXE",
-                           "README   TXT", "SETUP    BAT"};
-    int size = 7726;
-    for (const char *name : names) {
-        char line[81];
-        std::snprintf(line, sizeof line, "%s %9d 12-22-26  6:%02dp", name, size, size % 60);
-        rows.push_back(line);
-        size = size * 7 % 99991 + 1234;
-    }
-    rows.push_back("       14 file(s)        412,332 bytes");
-    rows.push_back("        2 dir(s)     211,341,312 bytes free");
-    rows.push_back("");
-    rows.push_back("C:\\UTILS>");
-    return screen(rows);
-}
-
-page_t text_screen()
-{
-    const std::string prose =
-        "The timer ticks about eighteen times a second, and on every tick the "
-        "resident part looks for one keyword on the text page and paints its "
-        "occurrences in the colours the keyword file gave it. Character bytes are "
-        "never changed, and nothing is ever restored. ";
-    std::vector<std::string> rows;
-    size_t at = 0;
-    for (int row = 0; row < 25; ++row) {
-        std::string r;
-        for (int col = 0; col < 80; ++col, ++at)
-            r += prose[at % prose.size()];
-        rows.push_back(r);
-    }
-    return screen(rows);
-}
-
-page_t filled_screen(char c) { return screen(std::vector<std::string>(25, std::string(80, c))); }
-
 // What one tick did, seen from the hooks.
 struct tick_record {
-    uint64_t instructions = 0;
-    std::map<uint32_t, int> page_char_reads;   // character byte -> times read
     std::vector<uint32_t> outside;             // accesses beyond what a tick may touch
     uint32_t kept_begin = 0, kept_end = 0;
     uint32_t stack_low = 0, stack_high = 0;    // the interrupted program's stack
@@ -135,7 +64,7 @@ struct tick_record {
     {
         uint32_t last = address + (uint32_t)size;
         return (address >= kept_begin && last <= kept_end) ||
-               (address >= page_base && last <= page_base + page_bytes) ||
+               (address >= page_start && last <= page_start + page_bytes) ||
                (address >= stack_low && last <= stack_high);
     }
 };
@@ -144,24 +73,16 @@ void on_tick_code(uc_engine *, uint64_t address, uint32_t size, tick_record *t)
 {
     if ((uint32_t)address == t->chain)
         t->on = false;
-    if (!t->on)
-        return;
-    ++t->instructions;
-    if (!t->allowed((uint32_t)address, (int)size))
+    if (t->on && !t->allowed((uint32_t)address, (int)size))
         t->outside.push_back((uint32_t)address);
 }
 
-void on_tick_access(uc_engine *, uc_mem_type type, uint64_t address, int size, int64_t, tick_record *t)
+void on_tick_access(uc_engine *, uc_mem_type, uint64_t address, int size, int64_t, tick_record *t)
 {
     if (!t->on)
         return;
-    uint32_t a = (uint32_t)address;
-    if (type == UC_MEM_READ && a >= page_base && a < page_base + page_bytes)
-        for (uint32_t b = a; b < a + (uint32_t)size; ++b)
-            if (b % 2 == 0)
-                ++t->page_char_reads[b];
-    if (!t->allowed(a, size))
-        t->outside.push_back(a);
+    if (!t->allowed((uint32_t)address, size))
+        t->outside.push_back((uint32_t)address);
 }
 
 // A machine that has loaded a keyword file and gone resident, with hooks
@@ -198,27 +119,13 @@ struct Resident {
         uc_mem_write(m.uc, kept_end, junk.data(), junk.size());
     }
 
-    void put_page(const page_t &page) { uc_mem_write(m.uc, page_base, page.data(), page.size()); }
-    page_t get_page()
-    {
-        page_t page(page_bytes);
-        uc_mem_read(m.uc, page_base, page.data(), page.size());
-        return page;
-    }
-
     // One tick from a foreign program; what the tick did is in t.
     void tick()
     {
-        Registers fg = {0xA1A2A3A4, 0xB1B2B3B4, 0xC1C2C3C4, 0xD1D2D3D4, 0x51525354, 0x61626364,
-                        0x71727374, foreign_sp, 0x0ED7, foreground_segment, foreign_stack_segment,
-                        0x2111, 0x2222, 0x2333, 0x2444, 0};
-        m.load(fg);
-        m.interrupt(0x1C);
-        t.instructions = 0;
-        t.page_char_reads.clear();
+        const Registers fg = foreground_registers();
         t.outside.clear();
         t.on = true;   // until the chain jump lands
-        m.run(linear(foreground_segment, 0));
+        m.tick(fg);
         EXPECT_FALSE(t.on) << "the tick was not passed on";
         EXPECT_TRUE(m.registers() == fg);
     }
@@ -236,20 +143,20 @@ TEST(Resident, TicksPaintWithGarbageAboveTheKeptBlockAndTouchNothingThere)
 {
     Resident r(fixture_keywords);
     r.scribble_above_the_block(7);
-    page_t page = screen({"ab KROMALT aab abab ab ab", std::string(79, '.') + "a",
+    Page page = text_page({"ab KROMALT aab abab ab ab", std::string(79, '.') + "a",
                           "b \xDA\xC4\xC4\xB4 KROMAL", "", "KROMALTKROMALT"});
     page[3998] = 'a';   // open at the end of the page
-    r.put_page(page);
+    r.m.write_page(page);
     for (int pass = 0; pass < 6; ++pass) {
         const keyword_entry &k = fixture_keywords[pass % fixture_keywords.size()];
         reference_pass(page, k.text, k.attr);
         r.tick();
-        EXPECT_TRUE(r.get_page() == page) << "pass " << pass << ", keyword " << k.text;
+        EXPECT_TRUE(r.m.read_page() == page) << "pass " << pass << ", keyword " << k.text;
         EXPECT_TRUE(r.t.outside.empty()) << "pass " << pass << ": first access outside the kept block at "
                                          << std::hex << r.t.outside[0];
     }
     // Something was painted, so the table really was read from the block.
-    EXPECT_EQ(r.get_page()[1], 0x74);
+    EXPECT_EQ(r.m.read_page()[1], 0x74);
 }
 
 // The DOS pass against the literal algorithm on random pages, with
@@ -271,10 +178,10 @@ TEST(Resident, DosPassMatchesTheAlgorithmOnRandomPages)
         }
         Resident r(entries);
         r.scribble_above_the_block((uint32_t)round);
-        page_t page(page_bytes);
-        for (int i = 0; i < page_bytes; ++i)
+        Page page(page_bytes);
+        for (uint32_t i = 0; i < page_bytes; ++i)
             page[i] = i % 2 ? (uint8_t)random() : (uint8_t)alphabet[random() % 4];
-        r.put_page(page);
+        r.m.write_page(page);
         for (int pass = 0; pass < 8; ++pass) {
             // The attribute as the program resolved it, read off the
             // resident table (keep in step with keyword_table_t: 32 texts
@@ -286,72 +193,10 @@ TEST(Resident, DosPassMatchesTheAlgorithmOnRandomPages)
             uc_mem_read(r.m.uc, table + 32 * 22 + 32 + k, &back, 1);
             reference_pass(page, entries[k].text, (uint8_t)(fore | back << 4));
             r.tick();
-            ASSERT_TRUE(r.get_page() == page) << "round " << round << " pass " << pass;
+            ASSERT_TRUE(r.m.read_page() == page) << "round " << round << " pass " << pass;
             ASSERT_TRUE(r.t.outside.empty());
         }
     }
-}
-
-// Instructions per pass, from the interrupt to the chain jump, over 2000
-// cells, and reads of the character bytes. Emulated counts are exact, so
-// the bounds hold with no timing involved.
-TEST(Resident, PassCostPerCell)
-{
-    const std::vector<keyword_entry> keywords = {
-        {"C", "red", "white", 0x74},
-        {"KEYWRD", "red", "white", 0x74},
-        {"highlighter_of_the_21", "red", "white", 0x74},
-        // On a screen of their own first character these match whole.
-        {"======", "red", "white", 0x74},
-        {"=====================", "red", "white", 0x74},
-    };
-    struct named_screen { const char *name; page_t page; bool realistic; };
-    std::vector<named_screen> screens = {
-        {"blank", blank_screen(), true},
-        {"DIR listing", dir_screen(), true},
-        {"text", text_screen(), true},
-    };
-    std::vector<double> realistic;
-    double worst = 0;
-    for (int s = 0; s < 4; ++s) {
-        for (size_t k = 0; k < keywords.size(); ++k) {
-            Resident r(keywords);
-            r.scribble_above_the_block(1);
-            // The last screen is the worst case: every cell holds the
-            // keyword's first character.
-            const bool filled = s == 3;
-            const page_t page = filled ? filled_screen(keywords[k].text[0]) : screens[s].page;
-            for (size_t skip = 0; skip < k; ++skip)
-                r.tick();
-            r.put_page(page);
-            r.tick();
-            page_t expected = page;
-            reference_pass(expected, keywords[k].text, keywords[k].attr);
-            EXPECT_TRUE(r.get_page() == expected);
-            EXPECT_TRUE(r.t.outside.empty());
-
-            int most = 0, reads = 0;
-            for (auto [address, times] : r.t.page_char_reads) {
-                most = std::max(most, times);
-                reads += times;
-            }
-            EXPECT_LE(most, 1) << "a character byte read twice";
-            EXPECT_LE(reads, 2000);
-            const double per_cell = (double)r.t.instructions / 2000.0;
-            std::printf("%-12s keyword %2zu chars: %6llu instructions, %.2f a cell, %d page reads\n",
-                        filled ? "all first" : screens[s].name, keywords[k].text.size(),
-                        (unsigned long long)r.t.instructions, per_cell, reads);
-            if (filled)
-                worst = std::max(worst, per_cell);
-            else
-                realistic.push_back(per_cell);
-        }
-    }
-    std::sort(realistic.begin(), realistic.end());
-    const double median = realistic[realistic.size() / 2];
-    std::printf("median %.2f a cell on realistic screens, worst %.2f\n", median, worst);
-    EXPECT_LE(median, 2.5);
-    EXPECT_LE(worst, 10.0);
 }
 
 }  // namespace

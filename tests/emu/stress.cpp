@@ -25,16 +25,12 @@ uint64_t option_ticks = 10000;
 uint64_t option_seed = 0;
 
 enum : uint32_t {
-    page_start = 0xB8000,
-    page_size = 4000,
     old_vector = 0x500,                 // linear(old_vector_segment, 0)
     chain_marker = 0x00F0,              // written there by the previous owner
     stack_limit = 12,                   // bytes a tick may use on a foreign stack
     startup_stack_room = 1024,          // what a tick may use below the start-up's SP
     max_tick_instructions = 500'000,    // a tick that runs longer has gone astray
 };
-
-using Page = std::vector<uint8_t>;
 
 struct Rng {
     std::mt19937_64 engine;
@@ -150,7 +146,7 @@ KeywordFile random_keyword_file(Rng &r)
 // any byte at all, in random measure.
 Page random_screen(Rng &r, const KeywordFile &f)
 {
-    Page p(page_size);
+    Page p(page_bytes);
     const bool one_attr = r.chance(0.5);
     const uint8_t attr = (uint8_t)r.bits();
     const uint32_t kind = r.below(100);
@@ -192,7 +188,7 @@ void scribble(Rng &r, const KeywordFile &f, Page &p)
     Page fresh = random_screen(r, f);
     for (uint32_t n = 1 + r.below(20); n > 0; --n) {
         uint32_t at = 2 * r.below(2000), length = 2 * (1 + r.below(30));
-        for (uint32_t i = at; i < at + length && i < page_size; ++i)
+        for (uint32_t i = at; i < at + length && i < page_bytes; ++i)
             p[i] = fresh[i];
     }
 }
@@ -256,13 +252,11 @@ bool inhibits_interrupts(const uint8_t *code)
            || (code[i] == 0x8E && ((code[i + 1] >> 3) & 7) == 2);  // mov to %ss
 }
 
-uint32_t pc_of(Machine &m) { return linear((uint16_t)m.get(UC_X86_REG_CS), (uint16_t)m.get(UC_X86_REG_EIP)); }
-
 // Runs `count` instructions. After a counted run unicorn 2.0 reports EIP
 // as the linear address, as it does inside a hook; it is put back.
 bool step(Machine &m, uint64_t count = 1)
 {
-    bool ok = uc_emu_start(m.uc, pc_of(m), (uint64_t)-1, 0, count) == UC_ERR_OK;
+    bool ok = uc_emu_start(m.uc, m.pc(), (uint64_t)-1, 0, count) == UC_ERR_OK;
     m.set(UC_X86_REG_EIP, m.get(UC_X86_REG_EIP) - m.get(UC_X86_REG_CS) * 16u);
     return ok;
 }
@@ -286,7 +280,7 @@ std::vector<uint32_t> interruptible_points()
     std::vector<uint32_t> points;
     bool shadow = false;
     for (int n = 0;; ++n) {
-        uint32_t at = pc_of(m);
+        uint32_t at = m.pc();
         if (at == linear(0x3000, 0))
             break;
         const bool own = at >= linear(load_segment, 0) && at < linear(load_segment, 0) + 0x10000;
@@ -380,7 +374,7 @@ struct Bed {
         // sees it, then returns. Hooks on code would slow every instruction.
         const uint8_t previous_owner[] = {0x2E, 0xA3, chain_marker & 0xFF, chain_marker >> 8, 0xCF};
         uc_mem_write(m.uc, old_vector, previous_owner, sizeof previous_owner);
-        uc_hook_add(m.uc, &hooks[0], UC_HOOK_MEM_READ, (void *)on_page_read, this, page_start, page_start + page_size - 1);
+        uc_hook_add(m.uc, &hooks[0], UC_HOOK_MEM_READ, (void *)on_page_read, this, page_start, page_start + page_bytes - 1);
         uc_hook_add(m.uc, &hooks[1], UC_HOOK_MEM_WRITE, (void *)on_write, this, 1, 0);
         uint32_t segment_end = linear(load_segment, 0) + 0x10000;
         uc_hook_add(m.uc, &hooks[2], UC_HOOK_MEM_READ, (void *)on_released, this, block_end, segment_end - 1);
@@ -422,7 +416,7 @@ struct Bed {
             return;
         if (at >= block_start && at + size <= block_end)
             return;
-        if (at >= page_start && at < page_start + page_size && size == 1 && (at - page_start) % 2 == 1)
+        if (at >= page_start && at < page_start + page_bytes && size == 1 && (at - page_start) % 2 == 1)
             return;
         if (at >= stack_low && at + size <= stack_top) {
             lowest_stack_write = std::min(lowest_stack_write, at);
@@ -432,16 +426,9 @@ struct Bed {
              (at >= block_end && at < block_start + 0x10000 ? ", above the kept block" : ""));
     }
 
-    Page emulated_page()
-    {
-        Page p(page_size);
-        uc_mem_read(m.uc, page_start, p.data(), p.size());
-        return p;
-    }
-
     void show_screen(const Page &p)
     {
-        uc_mem_write(m.uc, page_start, p.data(), p.size());
+        m.write_page(p);
         std::memcpy(sim_text_page, p.data(), p.size());
     }
 
@@ -464,8 +451,8 @@ struct Bed {
     bool same_page()
     {
         const uint8_t k = keyword_count == 0 ? 0 : (uint8_t)((passes + keyword_count - 1) % keyword_count);
-        Page got = emulated_page();
-        for (uint32_t i = 0; i < page_size; ++i) {
+        Page got = m.read_page();
+        for (uint32_t i = 0; i < page_bytes; ++i) {
             if (got[i] != sim_text_page[i]) {
                 failure = "after pass " + std::to_string(passes) + " (keyword " + std::to_string(k) + " \"" +
                           printable(keyword_table.keyword_text[k]) + "\"): page byte " + std::to_string(i) + " (cell " +
@@ -484,11 +471,11 @@ struct Bed {
         for (int n = 0; n < 100; ++n) {
             // A block translated in an earlier run would carry `at` past.
             uc_ctl_remove_cache(m.uc, (uint64_t)at, (uint64_t)at + 1);
-            uc_err e = uc_emu_start(m.uc, pc_of(m), at, 0, max_tick_instructions);
+            uc_err e = uc_emu_start(m.uc, m.pc(), at, 0, max_tick_instructions);
             if (!failure.empty())
                 return false;
-            if (e != UC_ERR_OK || pc_of(m) != at) {
-                failure = "the tick stopped at " + hex(pc_of(m)) + ": " + uc_strerror(e);
+            if (e != UC_ERR_OK || m.pc() != at) {
+                failure = "the tick stopped at " + hex(m.pc()) + ": " + uc_strerror(e);
                 return false;
             }
             if (any || (m.get(UC_X86_REG_SS) == ss && m.get(UC_X86_REG_ESP) == esp))
@@ -614,7 +601,7 @@ StartUp rehearse(const std::string &file)
     bool shadow = false;
     for (uint64_t n = 0; n < 100'000 && m.kept_paragraphs < 0 && m.exit_status < 0; ++n) {
         uint8_t code[8] = {};
-        uc_mem_read(m.uc, pc_of(m), code, sizeof code);
+        uc_mem_read(m.uc, m.pc(), code, sizeof code);
         if ((m.get(UC_X86_REG_EFLAGS) & flag_if) && !shadow)
             s.open_steps.push_back(n);
         shadow = inhibits_interrupts(code);
@@ -680,7 +667,7 @@ TEST(Stress, RandomTicksMatchTheTestBedAndRestoreEverything)
             else if (rng.chance(0.5))
                 scribble(rng, file, screen);
             else
-                screen = bed.emulated_page();
+                screen = bed.m.read_page();
             bed.show_screen(screen);
             ASSERT_TRUE(bed.foreground_tick()) << where(bed.failure);
             ASSERT_LE(stats.most_stack, (uint32_t)stack_limit) << where("stack use");

@@ -16,10 +16,9 @@
 #include "fuzz_check.h"
 #include "platform/sim/sim.h"
 #include "keywords/keyword_table.h"
+#include "tests/host/sim_helpers.h"
 
 namespace {
-
-const char banner[] = "KROMALT Ver 1.00  keyword highlighter for the 80x25 colour text screen\n";
 
 bool is_white(uint8_t c)
 {
@@ -101,17 +100,6 @@ expectation expected_load(const uint8_t *file, size_t size, bool device)
     return e;
 }
 
-std::string dos_lines(const std::string &text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 // NUL-terminated within the field, nothing but zeros after the NUL.
 void check_field(const char *field, size_t size, const std::string &want, int entry, const char *what)
 {
@@ -167,8 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(keyword_table.back_attr[i] == value, "entry %d: back_attr %02X", i,
                    keyword_table.back_attr[i]);
     }
-    FUZZ_CHECK(r.output == dos_lines(banner + want.echo), "echo differs:\n%s\nexpected:\n%s",
-               r.output.c_str(), dos_lines(banner + want.echo).c_str());
+    const std::string output = banner_line + dos_lines(want.echo);
+    FUZZ_CHECK(r.output == output, "echo differs:\n%s\nexpected:\n%s", r.output.c_str(), output.c_str());
     FUZZ_CHECK(sim_open_handles() == 0, "the keyword file was left open");
     return 0;
 }
