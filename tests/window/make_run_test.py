@@ -18,6 +18,7 @@ import os
 import select
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -114,10 +115,27 @@ def start_xvfb(xvfb, log):
                 break
             number += piece
     os.close(read_end)
-    if not number.strip().isdigit():
+    if (not number.strip().isdigit() or not accepts(number.strip().decode())
+            or proc.poll() is not None):
         stop(proc, group=False)
         raise RuntimeError("Xvfb did not start")
     return proc, ":" + number.strip().decode()
+
+
+def accepts(display, seconds=10):
+    """Whether the display's socket takes a connection within `seconds`:
+    two servers starting at once may both have been told the same number,
+    and only one of them gets it."""
+    path = "/tmp/.X11-unix/X" + display
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+            try:
+                s.connect(path)
+                return True
+            except OSError:
+                time.sleep(0.1)
+    return False
 
 
 def stop(proc, group):
