@@ -2,7 +2,7 @@
 //
 // The interrupted program gets everything back: the 32-bit general
 // registers, ESP's upper half, DS ES FS GS and the flags. On its stack the
-// entry uses 10 bytes: the interrupt's frame and EAX.
+// entry uses 8 bytes: the interrupt's frame and AX.
 //
 // A first entry from a foreign stack runs on the lower 1024 bytes of our
 // stack region. An entry that finds itself already on our stack (the
@@ -20,7 +20,9 @@
 tick_entry:
     // Interrupts stay off until the interrupted SS:ESP is off the scratch
     // words and on our stack, so a nested entry cannot overwrite them.
-    pushl %eax
+    // Only AX changes before pushal saves the rest, EAX's upper half
+    // included, so AX alone goes on the interrupted stack.
+    pushw %ax
     movw %ss, %cs:entry_ss
     movl %esp, %cs:entry_esp
     movw %cs, %ax
@@ -46,7 +48,7 @@ tick_entry:
     // the interrupted flags with IF and TF cleared by the INT.
     movw %cs:entry_ss, %ds
     movw %cs:entry_esp, %bx
-    movw 8(%bx), %dx            // above EAX: IP, CS, then FLAGS
+    movw 6(%bx), %dx            // above AX: IP, CS, then FLAGS
     andw $0xfcff, %dx
     movw %dx, 40(%esp)          // the pushfw slot, above 8 + 32 bytes
 
@@ -68,7 +70,7 @@ tick_entry:
     popal
     popfw                       // IF stays clear: lssl and the jump follow
     lssl (%esp), %esp
-    popl %eax
+    popw %ax
     ljmpw *%cs:old_tick_vector
 
     .bss
