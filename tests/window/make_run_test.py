@@ -100,8 +100,11 @@ def colour_pairs(rows):
 def start_xvfb(xvfb, log):
     """Xvfb on a display it picks itself; (process, display) once ready."""
     read_end, write_end = os.pipe()
+    # -noreset: a server that resets when its last client leaves (the
+    # readiness probe, a screenshot) refuses whoever connects meanwhile.
     proc = subprocess.Popen([xvfb, "-displayfd", str(write_end), "-screen",
-                             "0", "1024x768x24", "-nolisten", "tcp"],
+                             "0", "1024x768x24", "-nolisten", "tcp",
+                             "-noreset"],
                             pass_fds=(write_end,), stdin=subprocess.DEVNULL,
                             stdout=log, stderr=subprocess.STDOUT)
     os.close(write_end)
