@@ -95,11 +95,15 @@ def check(map_path, objects):
     end = symbols["resident_end"]
     problems = []
 
-    for obj in objects:
-        if RESIDENT_OBJECT.search(obj):
-            for (o, sec), addr in sections.items():
-                if o == obj and addr >= end:
-                    problems.append("%s: %s lies in the transient part (%#x)" % (obj, sec, addr))
+    resident_objects = [obj for obj in objects if RESIDENT_OBJECT.search(obj)]
+    placed_resident = [o for (o, sec) in sections if o in resident_objects]
+    if not placed_resident:
+        # Paths that match nothing in the map would pass every check below.
+        raise Mismatch("none of the resident objects is placed in %s" % map_path)
+    for obj in resident_objects:
+        for (o, sec), addr in sections.items():
+            if o == obj and addr >= end:
+                problems.append("%s: %s lies in the transient part (%#x)" % (obj, sec, addr))
 
     for obj in objects:
         placed = {sec: addr for (o, sec), addr in sections.items() if o == obj}
