@@ -506,6 +506,7 @@ struct Bed {
         chains.push_back(0);
         ++stats.entries[depth];
 
+        bool passed = false;
         m.interrupt(0x1C);
         const bool nest = depth < 3 && !points.empty() && rng.chance(depth == 1 ? 0.3 : 0.5);
         if (nest) {
@@ -513,8 +514,11 @@ struct Bed {
             reads = 0;
             if (!run_to(point, true, 0, 0))
                 return false;
-            if (reads > 0 && !check_pass())
-                return false;
+            if (reads > 0) {
+                if (!check_pass())
+                    return false;
+                passed = true;
+            }
             if (chains.back() != 0) {
                 failure = "the tick was over before " + hex(point);
                 return false;
@@ -529,8 +533,19 @@ struct Bed {
         reads = 0;
         if (!run_to(back, false, before.ss, before.esp))
             return false;
-        if (reads > 0 && !check_pass())
+        if (reads > 0) {
+            if (!check_pass())
+                return false;
+            passed = true;
+        }
+        // The test bed follows the passes it is shown, so a pass skipped or
+        // made out of turn must be caught here: every entry makes one,
+        // but a third nested entry, which has no stack of its own.
+        const bool pass_expected = depth <= 2 && keyword_count > 0;
+        if (passed != pass_expected) {
+            failure = "the entry at depth " + std::to_string(depth) + (passed ? " made a pass" : " made no pass");
             return false;
+        }
 
         if (chains.back() != 1) {
             failure = "chained " + std::to_string(chains.back()) + " times";
