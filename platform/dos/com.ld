@@ -95,6 +95,11 @@ SECTIONS
 /* PSP 256, stack region 2048, the table 24 bytes an entry, the rest code
  * and state. */
 ASSERT(resident_end <= 3760, "resident part over 235 paragraphs")
+/* Real DOS starts the stack at the top of the block, which may be the
+ * image's end: while the entry moves the transient part up, other
+ * programs' interrupt handlers push onto that stack, so it must stay clear
+ * of the moved bytes by more than any handler uses. */
+ASSERT(bss_end - (transient_last + 1) >= 512, "too little room above the moved part for DOS's stack")
 /* DOSBox hands over SP = FFFEh whatever the block size, and the CPU and
  * memory checks run on that stack before ours exists. */
 ASSERT(bss_end <= 0xFE00, "KROMALT.COM too big for its segment")
