@@ -22,6 +22,8 @@ void tick_handler_body()
 
     uint8_t k = scan_state.current_keyword;
     const char *keyword = keyword_table.keyword_text[k];
+    // Counted here rather than by string_length, which is start-up code
+    // and not kept resident.
     uint8_t length = 0;
     while (keyword[length] != '\0')
         ++length;
