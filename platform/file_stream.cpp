@@ -15,7 +15,9 @@ bool stream_open(file_stream *stream, const char *path)
 
     uint16_t info;
     stream->is_device = dos_device_info(handle, &info) && (info & device_is_char);
-    if (stream->is_device && !(info & device_is_raw))
+    // The console stays cooked, as for COPY CON: Ctrl-Z ends the file and
+    // Ctrl-C the program, while nothing is hooked yet.
+    if (stream->is_device && !(info & device_is_raw) && !(info & device_is_console))
         dos_set_device_info(handle, (uint16_t)((info & 0x00FF) | device_is_raw));
     return true;
 }

@@ -23,8 +23,9 @@ struct file_stream {
     char buffer[stream_buffer_size];
 };
 
-// Opens for reading in binary mode; a character device is switched to raw
-// mode so that it passes every byte. False when DOS refused the open.
+// Opens for reading in binary mode; a character device other than the
+// console is switched to raw mode so that it passes every byte. False when
+// DOS refused the open.
 bool stream_open(file_stream *stream, const char *path);
 
 // The next byte as 0..255, or end_of_stream. A read error counts as the

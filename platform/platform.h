@@ -21,6 +21,8 @@ enum : uint16_t {
     stdout_handle = 1,
     device_is_char = 0x0080,   // 4400h: DX bit 7
     device_is_raw = 0x0020,    // 4400h: DX bit 5
+    device_is_console = 0x0003, // 4400h: DX bit 0 or 1, standard input or output
+    handle_unused = 0x00FF,    // a handle table entry that is free
 };
 
 enum : uint8_t { timer_tick_vector = 0x1C };
@@ -35,6 +37,7 @@ bool dos_set_device_info(uint16_t handle, uint16_t info);     // 4401h
 void dos_display_char(char c);                                // 02h
 uint16_t dos_write(uint16_t handle, const char *data, uint16_t count);  // 40h
 bool dos_open_read(const char *path, uint16_t *handle);       // 3D00h
+bool dos_open_write(const char *path, uint16_t *handle);      // 3D01h
 uint16_t dos_read(uint16_t handle, char *buffer, uint16_t count);       // 3Fh; 0 at end or on error
 void dos_close(uint16_t handle);                              // 3Eh
 
@@ -50,5 +53,7 @@ uint16_t psp_segment();
 uint8_t *psp_command_tail();            // PSP:80h, the length byte
 uint16_t psp_memory_top();              // PSP:02h, first segment past the block
 void set_psp_memory_top(uint16_t segment);
+uint16_t psp_handle_count();            // PSP:32h, the handle table's size
+uint8_t psp_handle_entry(uint16_t handle);  // from the table at PSP:34h
 uint16_t resident_image_paragraphs();   // PSP up to the resident part's end
 far_ptr tick_handler_address();         // the interrupt entry

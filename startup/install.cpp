@@ -28,12 +28,13 @@ void install_resident()
     old_tick_vector = dos_get_vector(timer_tick_vector);
     dos_set_vector(timer_tick_vector, tick_handler_address());
     resident_paragraphs = shrink_to_image();
+    close_open_handles();
     dos_keep(0, resident_paragraphs);
 
     // Still here: DOS did not keep us, and the vector must not point into
     // memory that is about to be freed.
     dos_set_vector(timer_tick_vector, old_tick_vector);
-    out_text("cannot stay resident\n");
-    out_flush();
+    static const char refused[] = "cannot stay resident\r\n";
+    say_on_console(refused, sizeof refused - 1);
     dos_terminate(1);
 }

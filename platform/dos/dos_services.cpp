@@ -55,10 +55,10 @@ uint16_t dos_write(uint16_t handle, const char *data, uint16_t count)
     return handle_transfer(0x4000, handle, data, count);
 }
 
-bool dos_open_read(const char *path, uint16_t *handle)
+static bool open_file(uint16_t function, const char *path, uint16_t *handle)
 {
     bool failed;
-    uint16_t ax = 0x3D00;   // read only, binary: DOS never translates
+    uint16_t ax = function;
     asm volatile("int $0x21"
                  : "=@ccc"(failed), "+a"(ax)
                  : "d"(offset_of(path))
@@ -67,6 +67,16 @@ bool dos_open_read(const char *path, uint16_t *handle)
         return false;
     *handle = ax;
     return true;
+}
+
+bool dos_open_read(const char *path, uint16_t *handle)
+{
+    return open_file(0x3D00, path, handle);   // read only, binary: DOS never translates
+}
+
+bool dos_open_write(const char *path, uint16_t *handle)
+{
+    return open_file(0x3D01, path, handle);
 }
 
 uint16_t dos_read(uint16_t handle, char *buffer, uint16_t count)
@@ -158,6 +168,29 @@ uint16_t psp_memory_top()
 void set_psp_memory_top(uint16_t segment)
 {
     asm volatile("movw %0, %%cs:2" : : "r"(segment) : "memory");
+}
+
+uint16_t psp_handle_count()
+{
+    uint16_t count;
+    asm volatile("movw %%cs:0x32, %0" : "=r"(count) : : "memory");
+    return count;
+}
+
+uint8_t psp_handle_entry(uint16_t handle)
+{
+    // The table may lie outside the PSP (function 67h moves it).
+    uint8_t entry;
+    uint16_t at;
+    asm volatile("pushw %%es\n\t"
+                 "lesw %%cs:0x34, %1\n\t"
+                 "addw %2, %1\n\t"
+                 "movb %%es:(%1), %0\n\t"
+                 "popw %%es"
+                 : "=q"(entry), "=&b"(at)
+                 : "r"(handle)
+                 : "cc", "memory");
+    return entry;
 }
 
 uint16_t resident_image_paragraphs()

@@ -1,7 +1,9 @@
 #include "sim.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "keywords/keyword_table.h"
@@ -29,6 +31,7 @@ struct open_file {
     size_t at = 0;
     uint16_t info = 0;
     bool open = false;
+    bool console_output = false;
 };
 
 const sim_config *config;
@@ -38,7 +41,23 @@ far_ptr vectors[256];
 uint16_t memory_top_field;
 uint16_t block_size;
 std::map<uint16_t, open_file> handles;
-uint16_t next_handle;
+
+// As DOS: the lowest free entry of the handle table, or false.
+bool take_handle(uint16_t *handle)
+{
+    for (uint16_t h = 0; h < config->handle_count && h < sim_handle_count; ++h)
+        if (sim_psp_bytes[sim_handle_table + h] == handle_unused) {
+            sim_psp_bytes[sim_handle_table + h] = (uint8_t)(5 + h);   // its file table entry
+            *handle = h;
+            return true;
+        }
+    return false;
+}
+
+bool handle_in_use(uint16_t handle)
+{
+    return handle < config->handle_count && handle < sim_handle_count && sim_psp_bytes[sim_handle_table + handle] != handle_unused;
+}
 
 void log_call(const std::string &entry)
 {
@@ -106,6 +125,8 @@ void clear_program_statics()
 bool dos_device_info(uint16_t handle, uint16_t *info)
 {
     log_call("4400 " + std::to_string(handle));
+    if (!handle_in_use(handle))
+        return false;
     if (handle == stdout_handle) {
         // A console is a character device; a file reports its drive only.
         *info = config->stdout_is_console ? 0x80D3 : 0x0002;
@@ -131,14 +152,20 @@ bool dos_set_device_info(uint16_t handle, uint16_t info)
 void dos_display_char(char c)
 {
     log_call("02");
-    result->output.push_back(c);
+    if (handle_in_use(stdout_handle))
+        result->output.push_back(c);
 }
 
 uint16_t dos_write(uint16_t handle, const char *data, uint16_t count)
 {
     log_call("40 " + std::to_string(handle) + " " + std::to_string(count));
+    if (!handle_in_use(handle))
+        return 0;
     if (handle == stdout_handle)
         result->output.append(data, count);
+    auto h = handles.find(handle);
+    if (h != handles.end() && h->second.open && h->second.console_output)
+        result->console.append(data, count);
     return count;
 }
 
@@ -146,14 +173,27 @@ bool dos_open_read(const char *path, uint16_t *handle)
 {
     log_call(std::string("3D00 ") + path);
     sim_file file;
-    if (!find_file(path, &file))
+    if (!find_file(path, &file) || !take_handle(handle))
         return false;
-    open_file &f = handles[next_handle];
+    open_file &f = handles[*handle];
+    f = open_file{};
     f.bytes = file.bytes;
-    f.at = 0;
-    f.info = file.char_device ? 0x80C4 : 0x0002;
+    f.info = !file.char_device ? 0x0002 : file.console ? 0x80D3 : 0x80C4;
     f.open = true;
-    *handle = next_handle++;
+    return true;
+}
+
+bool dos_open_write(const char *path, uint16_t *handle)
+{
+    // Only the console: the program writes nowhere else.
+    log_call(std::string("3D01 ") + path);
+    if (std::string(path) != "CON" || !take_handle(handle))
+        return false;
+    open_file &f = handles[*handle];
+    f = open_file{};
+    f.info = 0x80D3;
+    f.open = true;
+    f.console_output = true;
     return true;
 }
 
@@ -178,6 +218,9 @@ uint16_t dos_read(uint16_t handle, char *buffer, uint16_t count)
 void dos_close(uint16_t handle)
 {
     log_call("3E " + std::to_string(handle));
+    if (!handle_in_use(handle))
+        return;
+    sim_psp_bytes[sim_handle_table + handle] = handle_unused;
     auto h = handles.find(handle);
     if (h != handles.end())
         h->second.open = false;
@@ -222,7 +265,20 @@ uint16_t psp_segment() { return config->psp; }
 uint8_t *psp_command_tail() { return sim_psp_bytes + 0x80; }
 uint16_t psp_memory_top() { return memory_top_field; }
 void set_psp_memory_top(uint16_t segment) { memory_top_field = segment; }
+uint16_t psp_handle_count() { return (uint16_t)(sim_psp_bytes[0x32] | sim_psp_bytes[0x33] << 8); }
 uint16_t resident_image_paragraphs() { return config->resident_image_paragraphs; }
+
+uint8_t psp_handle_entry(uint16_t handle)
+{
+    // The test bed keeps the table where DOS starts it, inside the PSP.
+    uint16_t offset = (uint16_t)(sim_psp_bytes[0x34] | sim_psp_bytes[0x35] << 8);
+    uint16_t segment = (uint16_t)(sim_psp_bytes[0x36] | sim_psp_bytes[0x37] << 8);
+    if (segment != config->psp || offset + handle >= (int)sizeof sim_psp_bytes) {
+        std::fprintf(stderr, "handle table read outside the PSP: %04X:%04X + %u\n", segment, offset, handle);
+        std::abort();
+    }
+    return sim_psp_bytes[offset + handle];
+}
 far_ptr tick_handler_address() { return sim_handler_address; }
 
 // ---------------------------------------------------------------- runs
@@ -236,7 +292,6 @@ sim_result sim_run(const sim_config &cfg)
 
     clear_program_statics();
     handles.clear();
-    next_handle = 5;
     sim_interrupts_on = true;
     sim_page_fault = false;
     for (far_ptr &v : vectors)
@@ -251,6 +306,14 @@ sim_result sim_run(const sim_config &cfg)
     std::memcpy(sim_psp_bytes + 0x81, cfg.command_tail.data(), length);
     if (length < 127)
         sim_psp_bytes[0x81 + length] = '\r';
+    std::memset(sim_psp_bytes + sim_handle_table, handle_unused, sim_handle_count);
+    std::memcpy(sim_psp_bytes + sim_handle_table, cfg.handles.data(),
+                std::min<size_t>(cfg.handles.size(), sim_handle_count));
+    sim_psp_bytes[0x32] = (uint8_t)cfg.handle_count;
+    sim_psp_bytes[0x33] = (uint8_t)(cfg.handle_count >> 8);
+    sim_psp_bytes[0x34] = sim_handle_table;
+    sim_psp_bytes[0x36] = (uint8_t)cfg.psp;
+    sim_psp_bytes[0x37] = (uint8_t)(cfg.psp >> 8);
 
     if (setjmp(run_end) == 0) {
         // The entry's own check, before any static storage is touched.

@@ -9,9 +9,14 @@
 
 #include "platform/platform.h"
 
+// The PSP's handle table where DOS starts it: 20 entries at PSP:18h, by
+// default the five standard handles open (CON, CON, CON, AUX, PRN).
+enum : uint16_t { sim_handle_table = 0x18, sim_handle_count = 20 };
+
 struct sim_file {
     std::vector<uint8_t> bytes;
     bool char_device = false;   // answers 4400h with bit 7 set, not raw
+    bool console = false;       // with char_device: also bits 0 and 1, as CON
 };
 
 struct sim_config {
@@ -26,6 +31,10 @@ struct sim_config {
     bool refuse_resize = false;
     bool keep_returns = false;
     uint16_t read_limit = 0;            // largest 3Fh result; 0: no limit
+    // The handle table's first entries as the parent left them (FFh:
+    // free), and the size at PSP:32h; the rest of the 20 are free.
+    std::vector<uint8_t> handles = {1, 1, 1, 0, 2};
+    uint16_t handle_count = sim_handle_count;
 };
 
 enum class sim_end { none, terminated, kept };
@@ -35,6 +44,7 @@ struct sim_result {
     uint8_t status = 0;
     uint16_t kept_paragraphs = 0;
     std::string output;                 // every byte that reached standard output
+    std::string console;                // every byte written to a handle opened on CON
     std::vector<std::string> calls;     // one entry per service call, in order
 };
 

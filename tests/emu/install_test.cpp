@@ -41,14 +41,95 @@ TEST(Install, KeepThatReturnsRestoresTheVectorAndEndsWith1)
     EXPECT_EQ(m.kept_paragraphs, (int)m.sym.at("resident_image_paragraphs"));
     EXPECT_EQ(m.read16(0x1C * 4), 0);
     EXPECT_EQ(m.read16(0x1C * 4 + 2), old_vector_segment) << "INT 1Ch handed back";
-    EXPECT_EQ(m.output, banner + "cannot stay resident\r\n");
+    // Standard output was closed for the keep: the message goes to the
+    // console, opened afresh.
+    EXPECT_EQ(m.output, banner);
+    EXPECT_EQ(m.console, "cannot stay resident\r\n");
     EXPECT_EQ(m.exit_status, 1);
     // Unhooked after 31h came back and before anything was said.
     auto keep = std::find(m.calls.begin(), m.calls.end(), 0x31);
     ASSERT_NE(keep, m.calls.end());
-    ASSERT_GE(m.calls.end() - keep, 3);
-    EXPECT_EQ(keep[1], 0x25);
-    EXPECT_EQ(m.calls.back(), 0x4C);
+    EXPECT_EQ(std::vector<uint8_t>(keep, m.calls.end()), (std::vector<uint8_t>{0x31, 0x25, 0x3D, 0x40, 0x3E, 0x4C}));
+}
+
+// DOS closes nothing at 31h. Every handle still open is closed after the
+// last output and the shrink, just before the keep: the standard ones,
+// an echo file, the extra console handle some shells hand over, wherever
+// the table lies (function 67h may have moved it out of the PSP).
+TEST(Install, EveryOpenHandleIsClosedJustBeforeTheKeep)
+{
+    const struct case_t {
+        const char *name;
+        uint16_t segment, offset, count;
+        std::vector<uint8_t> entries;
+        std::vector<uint16_t> closed;
+    } cases[] = {
+        {"as DOS starts a program", load_segment, 0x18, 20, {1, 1, 1, 0, 2}, {0, 1, 2, 3, 4}},
+        {"echo redirected, a sixth on CON, one after gaps", load_segment, 0x18, 20,
+         {1, 9, 1, 0, 2, 1, 0xFF, 0xFF, 11}, {0, 1, 2, 3, 4, 5, 8}},
+        {"a table of 30 outside the PSP", 0x2000, 0x0010, 30,
+         {1, 1, 1, 0, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 12, 13},   // the 31st is no handle
+         {0, 1, 2, 3, 4, 29}},
+    };
+    for (const case_t &c : cases) {
+        Machine m(" K.TXT");
+        m.files["K.TXT"] = "ab red white\r\n";
+        std::vector<uint8_t> table(c.count + 1, 0xFF);
+        std::copy(c.entries.begin(), c.entries.end(), table.begin());
+        uc_mem_write(m.uc, linear(c.segment, c.offset), table.data(), table.size());
+        m.write16(linear(load_segment, 0x32), c.count);
+        m.write16(linear(load_segment, 0x34), c.offset);
+        m.write16(linear(load_segment, 0x36), c.segment);
+        m.run();
+        ASSERT_EQ(m.kept_paragraphs, (int)m.sym.at("resident_image_paragraphs")) << c.name;
+        EXPECT_EQ(m.output, banner + "ab red white\r\n") << c.name;
+
+        // From the last output and the shrink on: only closes, then 31h.
+        auto last = std::find_if(m.calls.rbegin(), m.calls.rend(),
+                                 [](uint8_t f) { return f == 0x02 || f == 0x40 || f == 0x4A; });
+        ASSERT_NE(last, m.calls.rend()) << c.name;
+        std::vector<uint8_t> after(last.base(), m.calls.end());
+        std::vector<uint8_t> want(c.closed.size(), 0x3E);
+        want.push_back(0x31);
+        EXPECT_EQ(after, want) << c.name;
+
+        // The keyword file's close, then each open handle once.
+        ASSERT_EQ(m.closes.size(), c.closed.size() + 1) << c.name;
+        for (size_t i = 0; i < c.closed.size(); ++i) {
+            EXPECT_EQ(m.closes[i + 1].first, c.closed[i]) << c.name;
+            EXPECT_NE(m.closes[i + 1].second, 0xFF) << c.name << ": a free handle closed";
+        }
+        std::vector<uint8_t> now(table.size());
+        uc_mem_read(m.uc, linear(c.segment, c.offset), now.data(), now.size());
+        for (uint16_t h = 0; h < c.count; ++h)
+            EXPECT_EQ(now[h], 0xFF) << c.name << ": handle " << h << " still open";
+        EXPECT_EQ(now[c.count], table[c.count]) << c.name << ": the entry past the table changed";
+    }
+}
+
+// A keyword file that is the console is read cooked, as COPY CON reads it,
+// so that DOS ends it at Ctrl-Z and ends the program at Ctrl-C; any other
+// device is switched to raw mode, a disk file is left alone.
+TEST(Install, TheConsoleStaysCookedOtherDevicesGoRaw)
+{
+    const struct { const char *name; int info; std::vector<std::pair<uint16_t, uint16_t>> set; } cases[] = {
+        {"CON", 0x80D3, {}},                  // standard input and output device
+        {"CONIN", 0x80D1, {}},                // standard input only
+        {"AUX", 0x80C0, {{5, 0x00E0}}},       // raw bit added, upper byte cleared
+        {"NUL", 0x80C4, {{5, 0x00E4}}},
+        {"RAWCON", 0x80F3, {}},               // already raw
+        {"K.TXT", -1, {}},                    // a disk file
+    };
+    for (const auto &c : cases) {
+        Machine m(std::string(" ") + c.name);
+        m.files[c.name] = "ab red white\r\n";
+        if (c.info >= 0)
+            m.device_info[c.name] = (uint16_t)c.info;
+        m.run();
+        EXPECT_EQ(m.output, banner + "ab red white\r\n") << c.name;
+        EXPECT_EQ(m.device_info_set, c.set) << c.name;
+    }
 }
 
 // ---------------------------------------------------------------- the tick

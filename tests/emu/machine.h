@@ -102,6 +102,13 @@ struct Machine {
     // As DOS does, a shrinking 4Ah writes the freed block's header into
     // the paragraph past the kept block.
     bool resize_writes_block_header = false;
+    // 4400h's answer for a file opened by this name; a file without one
+    // answers as a disk file.
+    std::map<std::string, uint16_t> device_info;
+    std::vector<std::pair<uint16_t, uint16_t>> device_info_set;   // 4401h: BX, DX
+    std::string console;                // written to a handle opened on CON (3D01h)
+    // Every 3Eh, with the handle table entry it found (FFh: a free handle).
+    std::vector<std::pair<uint16_t, uint8_t>> closes;
 
     explicit Machine(const std::string &tail, uint16_t memory_top = 0x9FFF)
         : block_end(linear(memory_top, 0))
@@ -122,6 +129,15 @@ struct Machine {
         psp[0x80] = (uint8_t)tail.size();
         tail.copy((char *)psp + 0x81, tail.size());
         psp[0x81 + tail.size()] = '\r';
+        // The handle table as DOS leaves it: 20 entries at PSP:18h, the
+        // standard handles open on CON, CON, CON, AUX and PRN.
+        const uint8_t standard[20] = {1, 1, 1, 0, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        std::copy(standard, standard + 20, psp + 0x18);
+        psp[0x32] = 20;
+        psp[0x34] = 0x18;
+        psp[0x36] = (uint8_t)load_segment;
+        psp[0x37] = (uint8_t)(load_segment >> 8);
         uc_mem_write(uc, linear(load_segment, 0), psp, sizeof psp);
 
         uint8_t iret = 0xCF;
@@ -250,16 +266,38 @@ struct Machine {
             uc_mem_write(uc, linear((uint16_t)(load_segment + bx), 0), header, sizeof header);
         }
         switch (ah) {
-        case 0x02: output += (char)dx; break;
+        case 0x02:
+            if (handle_entry(1) != 0xFF)
+                output += (char)dx;
+            break;
         case 0x09: output += text_at(ds, (uint16_t)dx, '$'); break;
         case 0x40: {
+            if (handle_entry((uint16_t)bx) == 0xFF) {
+                set(UC_X86_REG_EAX, 6);   // invalid handle
+                flags |= flag_cf;
+                break;
+            }
             std::string data(cx, '\0');
             uc_mem_read(uc, linear(ds, (uint16_t)dx), data.data(), cx);
-            output += data;
+            ((int)bx == console_handle ? console : output) += data;
             set(UC_X86_REG_EAX, cx);
             break;
         }
-        case 0x44: set(UC_X86_REG_EDX, bx == 1 ? 0x80D3 : 0); break;   // the console
+        case 0x44:
+            if (al == 1)
+                device_info_set.push_back({(uint16_t)bx, (uint16_t)dx});
+            else
+                set(UC_X86_REG_EDX, bx == 1 ? 0x80D3 : 0);   // the console
+            break;
+        case 0x3E:   // a standard handle, or one that is not open
+            closes.push_back({(uint16_t)bx, handle_entry((uint16_t)bx)});
+            if (handle_entry((uint16_t)bx) == 0xFF) {
+                set(UC_X86_REG_EAX, 6);
+                flags |= flag_cf;
+            } else {
+                set_handle_entry((uint16_t)bx, 0xFF);
+            }
+            break;
         case 0x3D: set(UC_X86_REG_EAX, 2); flags |= flag_cf; break;   // no such file
         case 0x3F: set(UC_X86_REG_EAX, 0); break;
         case 0x35:
@@ -295,24 +333,60 @@ struct Machine {
     struct open_file {
         std::string bytes;
         size_t at = 0;
+        uint16_t info = 0x0002;
     };
     std::map<uint16_t, open_file> open_files;
+    int console_handle = -1;
+
+    // The handle table through PSP:32h and PSP:34h, as DOS reads it.
+    uint32_t handle_table() { return linear(read16(linear(load_segment, 0x36)), read16(linear(load_segment, 0x34))); }
+    uint8_t handle_entry(uint16_t handle)
+    {
+        if (handle >= read16(linear(load_segment, 0x32)))
+            return 0xFF;
+        uint8_t entry = 0;
+        uc_mem_read(uc, handle_table() + handle, &entry, 1);
+        return entry;
+    }
+    void set_handle_entry(uint16_t handle, uint8_t entry) { uc_mem_write(uc, handle_table() + handle, &entry, 1); }
+    int free_handle()
+    {
+        for (uint16_t h = 0; h < read16(linear(load_segment, 0x32)); ++h)
+            if (handle_entry(h) == 0xFF)
+                return h;
+        return -1;
+    }
 
     bool file_service(uint8_t ah, uint32_t bx, uint32_t cx, uint32_t dx, uint16_t ds, uint32_t &flags)
     {
+        uint8_t al = (uint8_t)get(UC_X86_REG_EAX);
         if (ah == 0x3D) {
-            auto f = files.find(text_at(ds, (uint16_t)dx, '\0'));
-            if (f == files.end())
+            std::string name = text_at(ds, (uint16_t)dx, '\0');
+            int handle = free_handle();
+            if (al == 1 && name == "CON" && handle >= 0) {
+                set_handle_entry((uint16_t)handle, 1);
+                console_handle = handle;
+                set(UC_X86_REG_EAX, (uint32_t)handle);
+                return true;
+            }
+            auto f = files.find(name);
+            if (al != 0 || f == files.end() || handle < 0)
                 return false;
-            uint16_t handle = (uint16_t)(5 + open_files.size());
-            open_files[handle] = open_file{f->second, 0};
-            set(UC_X86_REG_EAX, handle);
+            set_handle_entry((uint16_t)handle, 3);
+            open_files[(uint16_t)handle] = open_file{f->second, 0, device_info.count(name) ? device_info[name] : (uint16_t)0x0002};
+            set(UC_X86_REG_EAX, (uint32_t)handle);
             return true;
         }
         auto h = open_files.find((uint16_t)bx);
-        if ((ah != 0x3F && ah != 0x3E) || h == open_files.end())
+        if ((ah != 0x3F && ah != 0x3E && !(ah == 0x44 && al == 0)) || h == open_files.end())
             return false;
+        if (ah == 0x44) {
+            set(UC_X86_REG_EDX, h->second.info);
+            return true;
+        }
         if (ah == 0x3E) {
+            closes.push_back({(uint16_t)bx, handle_entry((uint16_t)bx)});
+            set_handle_entry((uint16_t)bx, 0xFF);
             open_files.erase(h);
             return true;
         }

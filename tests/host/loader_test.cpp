@@ -131,21 +131,29 @@ TEST(Loader, TableFullIgnoresTheRest)
     EXPECT_EQ(entry(keyword_capacity - 1), (std::vector<std::string>{"w31", "red", "blue"}));
 }
 
-TEST(Loader, CharacterDeviceIsSwitchedToRawMode)
+TEST(Loader, CharacterDeviceIsSwitchedToRawModeButTheConsoleStaysCooked)
 {
-    sim_config config = config_with(" CON", "CON", "DIR red blue\n\x1A\n");
-    config.files["CON"].char_device = true;
+    sim_config config = config_with(" AUX", "AUX", "DIR red blue\n\x1A\n");
+    config.files["AUX"].char_device = true;
     sim_result r = sim_run(config);
     std::vector<std::string> s = steps(r);
-    EXPECT_EQ(s[1], "3D00 CON");
+    EXPECT_EQ(s[1], "3D00 AUX");
     EXPECT_EQ(s[2], "4400 5");
     EXPECT_EQ(s[3], "4401 5 00E4") << "raw bit set, high byte cleared";
     EXPECT_EQ(keyword_count, 1);
 
-    // A file is left alone.
-    r = sim_run(config_with(" K", "K", "DIR red blue\n"));
-    for (const std::string &call : r.calls)
-        EXPECT_NE(call.rfind("4401", 0), 0u);
+    // The console (standard input or output device): cooked, so that DOS
+    // ends the file at Ctrl-Z and the program at Ctrl-C. A file is left
+    // alone too.
+    sim_config console = config_with(" CON", "CON", "DIR red blue\n");
+    console.files["CON"].char_device = true;
+    console.files["CON"].console = true;
+    for (const sim_config &c : {console, config_with(" K", "K", "DIR red blue\n")}) {
+        r = sim_run(c);
+        EXPECT_EQ(keyword_count, 1) << c.command_tail;
+        for (const std::string &call : r.calls)
+            EXPECT_NE(call.rfind("4401", 0), 0u) << c.command_tail;
+    }
 }
 
 TEST(Loader, ReadsTheExampleFileFromTheHost)
