@@ -25,7 +25,7 @@ DONE_FILE = "DONE.TXT"
 # STATUS.BAT <file>: writes the current ERRORLEVEL, 0 to 255, to <file>.
 # The shell applies a redirection to a whole line, IF or not, so the ladder
 # only sets a variable and one line at the end writes it.
-_STATUS_BAT = "@echo off\r\n" + "".join(
+STATUS_BAT = "@echo off\r\n" + "".join(
     "IF ERRORLEVEL %d SET KST=%d\r\n" % (n, n) for n in range(256)) + \
     "ECHO %KST%>%1\r\nSET KST=\r\n"
 
@@ -135,7 +135,7 @@ def run(files, commands, timeout=60, upper_memory=False, floppy=None,
         shutil.rmtree(folder, ignore_errors=True)
         raise
     with open(os.path.join(drive, "STATUS.BAT"), "w", newline="") as f:
-        f.write(_STATUS_BAT)
+        f.write(STATUS_BAT)
     lines = ["@echo off"] + list(commands) + ["ECHO done>%s" % DONE_FILE]
     with open(os.path.join(drive, "RUN.BAT"), "w", newline="") as f:
         f.write("\r\n".join(lines) + "\r\n")
@@ -202,16 +202,21 @@ def paint(page, cell, count, attr):
 # ------------------------------------------------------------------ memory
 
 class MemoryMap:
-    """What PAGE M wrote: the INT 1Ch vector and the MCB chain."""
+    """What PAGE M wrote: the INT 1Ch vector, the MCB chain and each
+    program's PSP: its memory-top field and its handle table."""
 
     def __init__(self, text):
         self.vector = None
         self.blocks = []          # (segment, type, owner, size, name)
+        self.psps = {}            # MCB segment: (memory top, handle entries)
         for line in text.splitlines():
             parts = line.split()
             if not parts:
                 continue
-            if parts[0] == "V":
+            if parts[0] == "F" and len(parts) >= 4 and self.blocks:
+                self.psps[self.blocks[-1][0]] = (
+                    int(parts[1], 16), [int(e, 16) for e in parts[4:]])
+            elif parts[0] == "V":
                 seg, off = parts[1].split(":")
                 self.vector = (int(seg, 16), int(off, 16))
             elif parts[0] == "M" and len(parts) >= 5:

@@ -6,9 +6,17 @@
 #   PAGE T in n out        L in, W n, S out in one run: nothing can scroll
 #                          or print between the load and the capture
 #   PAGE M file            INT 1Ch vector and the memory control block
-#                          chain (upper memory linked in) as text
+#                          chain (upper memory linked in) as text, each
+#                          program block followed by its PSP's memory top
+#                          and handle table
 #   PAGE H n               stay resident, leaving n paragraphs free
+#   PAGE B n               stay resident, leaving a block of n paragraphs
+#                          to the next program whose environment is as
+#                          large as this one's
 #   PAGE E n               end with ERRORLEVEL n
+#   PAGE Q n               flush DOS's buffers and write n to port F4h,
+#                          which ends QEMU (isa-debug-exit); elsewhere an
+#                          end with ERRORLEVEL n
 #
 # Status 0 on success, 1 for a bad command line, 2 for a file error,
 # 3 when the hold cannot leave that much free.
@@ -44,6 +52,10 @@ _start:
         je      mode_hold
         cmp     $'e', %al
         je      mode_exit
+        cmp     $'b', %al
+        je      mode_block
+        cmp     $'q', %al
+        je      mode_quit
 bad_usage:
         mov     $1, %al
         jmp     quit
@@ -98,10 +110,30 @@ mode_exit:
         jc      bad_usage
         jmp     quit
 
+mode_quit:
+        call    next_number
+        jc      bad_usage
+        push    %ax
+        mov     $0x0D, %ah              # or the last writes never reach the disk
+        int     $0x21
+        pop     %ax
+        out     %al, $0xF4
+        jmp     quit
+
+mode_block:
+        call    next_number
+        jc      bad_usage
+        mov     0x2C, %bx               # PSP: the environment's segment
+        dec     %bx
+        mov     %bx, %fs
+        add     %fs:3, %ax              # its size, from its block header
+        add     $2, %ax                 # the two block headers
+        jmp     1f
+
 mode_hold:
         call    next_number
         jc      bad_usage
-        mov     0x02, %dx               # PSP: first segment past the block
+1:      mov     0x02, %dx               # PSP: first segment past the block
         mov     %cs, %bx
         sub     %bx, %dx
         sub     %ax, %dx
@@ -194,7 +226,12 @@ walk:
         cmp     $16, %si
         jb      3b
 5:      call    put_line_end
-        cmpb    $'M', %fs:0
+        mov     %dx, %ax
+        inc     %ax
+        cmp     %fs:1, %ax
+        jne     8f
+        call    put_handles
+8:      cmpb    $'M', %fs:0
         jne     walk_end
         add     %fs:3, %dx
         inc     %dx
@@ -354,6 +391,46 @@ wait_ticks:
         pop     %es
         ret
 
+# The PSP at AX: "F memory-top count segment:offset", then its handle
+# table's entries (64 at most) in hex.
+put_handles:
+        push    %dx
+        mov     %ax, %gs
+        mov     $'F', %al
+        call    put_field_char
+        mov     %gs:0x02, %ax
+        call    put_hex
+        mov     $' ', %al
+        stosb
+        mov     %gs:0x32, %ax
+        call    put_hex
+        mov     $' ', %al
+        stosb
+        mov     %gs:0x36, %ax
+        call    put_hex
+        mov     $':', %al
+        stosb
+        mov     %gs:0x34, %ax
+        call    put_hex
+        mov     %gs:0x32, %dx
+        cmp     $64, %dx
+        jbe     1f
+        mov     $64, %dx
+1:      lgs     %gs:0x34, %si
+        test    %dx, %dx
+        jz      3f
+2:      mov     $' ', %al
+        stosb
+        movb    %gs:(%si), %ah
+        mov     $2, %cx
+        call    put_hex_cx
+        inc     %si
+        dec     %dx
+        jnz     2b
+3:      call    put_line_end
+        pop     %dx
+        ret
+
 # Line start: the letter in AL and a space.
 put_field_char:
         stosb
@@ -369,6 +446,8 @@ put_line_end:
 # AX as four hex digits at ES:DI.
 put_hex:
         mov     $4, %cx
+# The upper CX digits of AX.
+put_hex_cx:
 1:      rol     $4, %ax
         push    %ax
         and     $0x0F, %al

@@ -1,0 +1,272 @@
+"""Runs DOS commands on FreeDOS in a headless QEMU and hands back the files
+they left.
+
+The boot floppy is the caller's (a FreeDOS boot disk: its kernel and
+COMMAND.COM); each run works on a copy of it whose AUTOEXEC.BAT holds the
+commands, and on a fresh hard-disk image, drive C:, holding the files.
+The last line ends QEMU through its isa-debug-exit port (PAGE Q), after
+DOS has flushed its buffers. QEMU's QMP socket types keys when a text
+shows on the screen, and saves the screen of a run that timed out.
+Python 3 standard library, qemu-system-i386 and mtools.
+"""
+
+import json
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import tempfile
+import time
+
+import dosrun
+
+QEMU = "qemu-system-i386"
+DONE_FILE = "DONE.TXT"
+
+# The hard disk: 4 cylinders of 16 heads and 63 sectors, one FAT12
+# partition from sector 63.
+HEADS, SECTORS, CYLINDERS = 16, 63, 4
+PARTITION_START = 63
+PARTITION_OFFSET = PARTITION_START * 512
+
+
+def _chs(lba):
+    c, rest = divmod(lba, HEADS * SECTORS)
+    h, s = divmod(rest, SECTORS)
+    return bytes([h, ((c >> 2) & 0xC0) | (s + 1), c & 0xFF])
+
+
+def _hard_disk(path, files):
+    total = CYLINDERS * HEADS * SECTORS
+    count = total - PARTITION_START
+    mbr = bytearray(512)
+    mbr[446:462] = (bytes([0x80]) + _chs(PARTITION_START) + bytes([0x01]) +
+                    _chs(total - 1) + struct.pack("<II", PARTITION_START,
+                                                  count))
+    mbr[510:512] = b"\x55\xaa"
+    with open(path, "wb") as f:
+        f.write(mbr)
+        f.truncate(total * 512)
+    image = "%s@@%d" % (path, PARTITION_OFFSET)
+    subprocess.run(["mformat", "-i", image, "-T", str(count), "-h",
+                    str(HEADS), "-s", str(SECTORS), "-H",
+                    str(PARTITION_START), "::"], check=True,
+                   capture_output=True)
+    folders = sorted({os.path.dirname(n) for n in files} - {""})
+    for folder in folders:
+        subprocess.run(["mmd", "-i", image, "::" + folder], check=True,
+                       capture_output=True)
+    for name, host in files.items():
+        subprocess.run(["mcopy", "-i", image, host, "::" + name], check=True,
+                       capture_output=True)
+
+
+def _read_back(path, folder):
+    image = "%s@@%d" % (path, PARTITION_OFFSET)
+    subprocess.run(["mcopy", "-s", "-n", "-i", image, "::*", folder],
+                   check=True, capture_output=True)
+
+
+class Qmp:
+    """QEMU's control socket: the few commands a run needs."""
+
+    def __init__(self, path, deadline):
+        while True:
+            try:
+                self.sock = socket.socket(socket.AF_UNIX)
+                self.sock.connect(path)
+                break
+            except OSError:
+                self.sock.close()
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.05)
+        self.file = self.sock.makefile("rwb")
+        self._reply()                       # the greeting
+        self.command("qmp_capabilities")
+
+    def _reply(self):
+        while True:
+            line = self.file.readline()
+            if not line:
+                raise OSError("QMP socket closed")
+            message = json.loads(line)
+            if "event" not in message:
+                return message
+
+    def command(self, name, **arguments):
+        self.file.write(json.dumps({"execute": name,
+                                    "arguments": arguments}).encode() + b"\n")
+        self.file.flush()
+        reply = self._reply()
+        if "error" in reply:
+            raise OSError("QMP %s: %s" % (name, reply["error"]))
+        return reply.get("return")
+
+    def screen(self, scratch):
+        """The text page's 4000 bytes."""
+        self.command("pmemsave", val=0xB8000, size=4000, filename=scratch)
+        with open(scratch, "rb") as f:
+            return f.read()
+
+    def type(self, keys):
+        """keys: QEMU key names, "ctrl-z" style for chords."""
+        for key in keys:
+            self.command("send-key", keys=[{"type": "qcode", "data": k}
+                                           for k in key.split("-")],
+                         **{"hold-time": 30})
+            time.sleep(0.03)
+
+    def close(self):
+        try:
+            self.sock.close()
+        except OSError:
+            pass
+
+
+_KEY_NAMES = {" ": "spc", "\r": "ret", ".": "dot", "-": "minus",
+              "\\": "backslash", ":": "shift-semicolon", "+": "shift-equal",
+              "_": "shift-minus"}
+
+
+def keys_for(text):
+    """The key presses that type `text` on a US keyboard."""
+    keys = []
+    for ch in text:
+        if ch in _KEY_NAMES:
+            keys.append(_KEY_NAMES[ch])
+        elif ch.isdigit() or ch.islower():
+            keys.append(ch)
+        elif ch.isupper():
+            keys.append("shift-" + ch.lower())
+        else:
+            raise ValueError("no key for %r" % ch)
+    return keys
+
+
+def screen_text(page):
+    """The character bytes of a page, one row a line."""
+    return "\n".join(
+        bytes(page[2 * (r * dosrun.COLUMNS + c)]
+              for c in range(dosrun.COLUMNS)).decode("cp437").rstrip()
+        for r in range(dosrun.ROWS))
+
+
+class Result(dosrun.Result):
+    def __init__(self, root, folder, timed_out, finished, seconds, log,
+                 status, screen):
+        super().__init__(root, folder, timed_out, finished, seconds, log)
+        self.status_code = status     # QEMU's exit status
+        self.screen = screen          # the page at a timeout, or None
+
+
+def run(floppy, files, commands, timeout=30, keys=(), serial=False,
+        helpers=None):
+    """Boots `floppy` and runs the batch lines `commands` from C:, which
+    holds `files` ({DOS name, "/" between folders: bytes or a host path}).
+
+    keys: (text on the screen, key names) steps, taken in turn: when the
+    text shows, the keys are typed. serial: give the machine a COM1 with
+    nothing attached (otherwise it has no serial port). helpers: the folder
+    of PAGE.COM, which ends the run. Returns a Result whose folder holds
+    every file of C: as the run left it; the caller removes it.
+    """
+    root = tempfile.mkdtemp(prefix="kromalt-freedos-")
+    drive = os.path.join(root, "c")
+    source = os.path.join(root, "in")
+    os.mkdir(drive)
+    os.mkdir(source)
+    try:
+        all_files = dict(files)
+        all_files["PAGE.COM"] = os.path.join(helpers, "PAGE.COM")
+        hosted = {}
+        for i, (name, content) in enumerate(all_files.items()):
+            if isinstance(content, (bytes, bytearray)):
+                host = os.path.join(source, "f%d" % i)
+                with open(host, "wb") as f:
+                    f.write(content)
+            else:
+                host = content
+            hosted[name.upper()] = host
+        status_bat = os.path.join(source, "STATUS.BAT")
+        with open(status_bat, "w", newline="") as f:
+            f.write(dosrun.STATUS_BAT)
+        hosted["STATUS.BAT"] = status_bat
+        disk = os.path.join(root, "hd.img")
+        _hard_disk(disk, hosted)
+
+        boot = os.path.join(root, "boot.img")
+        shutil.copyfile(floppy, boot)
+        lines = (["@ECHO OFF", "C:"] + list(commands) +
+                 ["ECHO done>%s" % DONE_FILE, "PAGE Q 1"])
+        autoexec = os.path.join(source, "AUTOEXEC.BAT")
+        with open(autoexec, "w", newline="") as f:
+            f.write("\r\n".join(lines) + "\r\n")
+        subprocess.run(["mcopy", "-o", "-i", boot, autoexec,
+                        "::AUTOEXEC.BAT"], check=True, capture_output=True)
+    except Exception:
+        shutil.rmtree(root, ignore_errors=True)
+        raise
+
+    qmp_path = os.path.join(root, "qmp.sock")
+    argv = [QEMU, "-display", "none", "-m", "16", "-cpu", "486",
+            "-no-reboot", "-nic", "none", "-parallel", "none",
+            "-serial", "null" if serial else "none", "-monitor", "none",
+            "-drive", "file=%s,if=floppy,format=raw" % boot,
+            "-drive", "file=%s,if=ide,format=raw" % disk, "-boot", "a",
+            "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
+            "-qmp", "unix:%s,server=on,wait=off" % qmp_path]
+    log_path = os.path.join(root, "qemu.log")
+    scratch = os.path.join(root, "screen.bin")
+    started = time.monotonic()
+    deadline = started + timeout
+    timed_out = False
+    screen = None
+    log_lines = []
+    with open(log_path, "wb") as log:
+        proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=log,
+                                stderr=subprocess.STDOUT, cwd=root)
+        qmp = None
+        try:
+            qmp = Qmp(qmp_path, deadline)
+            steps = list(keys)
+            while proc.poll() is None:
+                if time.monotonic() > deadline:
+                    timed_out = True
+                    screen = qmp.screen(scratch)
+                    break
+                if steps:
+                    text, presses = steps[0]
+                    page = qmp.screen(scratch)
+                    if text.encode("cp437") in page[0:2 * dosrun.CELLS:2]:
+                        log_lines.append("%.1f s: %r on the screen, typing"
+                                         % (time.monotonic() - started, text))
+                        time.sleep(0.3)
+                        qmp.type(presses)
+                        steps.pop(0)
+                        continue
+                time.sleep(0.1)
+            if steps and not timed_out:
+                log_lines.append("never on the screen: %r" % steps[0][0])
+        except OSError as e:
+            if proc.poll() is None:
+                log_lines.append("QMP: %s" % e)
+        finally:
+            if qmp:
+                qmp.close()
+            if proc.poll() is None:
+                proc.kill()          # this QEMU alone, by its pid
+            proc.wait()
+    seconds = time.monotonic() - started
+    with open(log_path, "rb") as f:
+        log_text = f.read().decode("utf-8", "replace")
+    log_text += "\n".join(log_lines)
+    try:
+        _read_back(disk, drive)
+    except subprocess.CalledProcessError as e:
+        log_text += "\nmcopy: %s" % e.stderr.decode("utf-8", "replace")
+    result = Result(root, drive, timed_out, False, seconds, log_text,
+                    proc.returncode, screen)
+    result.finished = result.read(DONE_FILE) is not None
+    return result
