@@ -8,6 +8,7 @@ CHECK_PACKAGES := $(DIST_PACKAGES)
 DEMO_PACKAGES := $(BUILD_PACKAGES)
 RUN_PACKAGES := $(BUILD_PACKAGES)
 FUZZ_PACKAGES := clang llvm-14 libfuzzer-14-dev libclang-rt-14-dev
+FREEDOS_PACKAGES := $(BUILD_PACKAGES) qemu-system-x86 mtools
 FUZZ_RUNS := 10000000
 FUZZ_TARGETS := loader command_line scan colors
 SOAK_TICKS := 2200
@@ -84,3 +85,16 @@ SEED ?=
 .PHONY: stress
 stress: build
 	@$(BUILD)/tests/emu/emu_stress --ticks $(STRESS_TICKS) $(if $(SEED),--seed $(SEED)) --gtest_brief=1 --gtest_print_time=0
+
+# The real program on FreeDOS under QEMU, booted from the FreeDOS floppy
+# image given (which stays out of the repository): the scenarios side by
+# side, each one boot, about a minute in all.
+FREEDOS_IMAGE ?=
+.PHONY: check-freedos
+check-freedos:
+	@test -n "$(FREEDOS_IMAGE)" || { echo "check-freedos: FREEDOS_IMAGE is not set; give a FreeDOS boot floppy image: make check-freedos FREEDOS_IMAGE=path/to/boot-floppy.img" >&2; exit 2; }
+	@test -f "$(FREEDOS_IMAGE)" || { echo "check-freedos: FREEDOS_IMAGE=$(FREEDOS_IMAGE) is no file" >&2; exit 2; }
+	@tools/need-packages $(FREEDOS_PACKAGES)
+	$(configure_and_build)
+	@PYTHONPATH=tools python3 tests/freedos/scenarios.py --image "$(FREEDOS_IMAGE)" \
+		--com $(BUILD)/KROMALT.COM --map $(BUILD)/KROMALT.map --helpers $(BUILD)/tests/dos

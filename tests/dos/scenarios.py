@@ -251,6 +251,25 @@ def empty_table_case(name):
     return scenario
 
 
+def handles_closed(ctx):
+    # DOS closes nothing at the keep call: the copy must leave no handle
+    # open, the redirected echo file's above all, whose file must be whole.
+    ctx.run({"K.TXT": b"ab red white\r\n"},
+            [PRIME, "KROMALT K.TXT >OUT.TXT", dosrun.status("ST.TXT"),
+             "PAGE M MEM.TXT", "TYPE K.TXT >T.TXT"])
+    ctx.status("ST.TXT", 0)
+    ctx.output("OUT.TXT", BANNER + b"ab red white\r\n")
+    ctx.output("T.TXT", b"ab red white\r\n")
+    mem = ctx.memory()
+    for seg, _ in ctx.resident(mem, 1):
+        top, handles = mem.psps.get(seg, (0, []))
+        if ctx.check(handles and all(e == 0xFF for e in handles),
+                     "the copy's handle table: %s" % " ".join(
+                         "%02X" % e for e in handles)):
+            ctx.notes.append("the copy's handle table: %d entries, all free"
+                             % len(handles))
+
+
 def two_installs(ctx):
     # The newer copy passes the tick on, so the older one still paints.
     page = (Page().text(100, "ab", (0x74, [0, 1]))
@@ -664,6 +683,7 @@ SCENARIOS = dict(
     usage=usage,
     echo_redirected=echo_redirected,
     echo_on_the_console=echo_on_the_console,
+    handles_closed=handles_closed,
     two_installs=two_installs,
     registers=registers,
     load_high=load_high,

@@ -23,6 +23,13 @@ import dosrun
 
 QEMU = "qemu-system-i386"
 DONE_FILE = "DONE.TXT"
+# AUTOEXEC.BAT's first line shows this. Under load about one boot in ten
+# stalls for half a minute in the kernel's disk set-up, before it: such a
+# boot is given up after BOOT_LIMIT seconds and the machine booted again,
+# at most BOOTS times in all.
+BOOTED = "AUTOEXEC.BAT reached"
+BOOT_LIMIT = 12
+BOOTS = 3
 
 # The hard disk: 4 cylinders of 16 heads and 63 sectors, one FAT12
 # partition from sector 63.
@@ -161,6 +168,63 @@ class Result(dosrun.Result):
         self.screen = screen          # the page at a timeout, or None
 
 
+def _boot(argv, root, log, scratch, timeout, keys, log_lines):
+    """One boot: QEMU's exit status, whether it timed out, the screen at a
+    timeout, and whether the boot stalled before AUTOEXEC.BAT."""
+    qmp_path = os.path.join(root, "qmp.sock")
+    if os.path.exists(qmp_path):
+        os.unlink(qmp_path)
+    argv = argv + ["-qmp", "unix:%s,server=on,wait=off" % qmp_path]
+    started = time.monotonic()
+    deadline = started + timeout
+    timed_out = stalled = False
+    booted = False
+    screen = None
+    proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=log,
+                            stderr=subprocess.STDOUT, cwd=root)
+    qmp = None
+    try:
+        qmp = Qmp(qmp_path, deadline)
+        steps = list(keys)
+        while proc.poll() is None:
+            now = time.monotonic()
+            if now > deadline:
+                timed_out = True
+                screen = qmp.screen(scratch)
+                log_lines.append(qmp.command(
+                    "human-monitor-command",
+                    **{"command-line": "info registers"}))
+                break
+            if not booted or steps:
+                page = qmp.screen(scratch)[0:2 * dosrun.CELLS:2]
+                booted = booted or BOOTED.encode() in page
+                if not booted and now - started > BOOT_LIMIT:
+                    stalled = True
+                    break
+                if booted and steps:
+                    text, presses = steps[0]
+                    if text.encode("cp437") in page:
+                        log_lines.append("%.1f s: %r on the screen, typing"
+                                         % (now - started, text))
+                        time.sleep(0.3)
+                        qmp.type(presses)
+                        steps.pop(0)
+                        continue
+            time.sleep(0.1)
+        if steps and not timed_out and not stalled:
+            log_lines.append("never on the screen: %r" % steps[0][0])
+    except OSError as e:
+        if proc.poll() is None:
+            log_lines.append("QMP: %s" % e)
+    finally:
+        if qmp:
+            qmp.close()
+        if proc.poll() is None:
+            proc.kill()          # this QEMU alone, by its pid
+        proc.wait()
+    return proc.returncode, timed_out, screen, stalled
+
+
 def run(floppy, files, commands, timeout=30, keys=(), serial=False,
         helpers=None):
     """Boots `floppy` and runs the batch lines `commands` from C:, which
@@ -198,7 +262,7 @@ def run(floppy, files, commands, timeout=30, keys=(), serial=False,
 
         boot = os.path.join(root, "boot.img")
         shutil.copyfile(floppy, boot)
-        lines = (["@ECHO OFF", "C:"] + list(commands) +
+        lines = (["@ECHO OFF", "ECHO " + BOOTED, "C:"] + list(commands) +
                  ["ECHO done>%s" % DONE_FILE, "PAGE Q 1"])
         autoexec = os.path.join(source, "AUTOEXEC.BAT")
         with open(autoexec, "w", newline="") as f:
@@ -209,55 +273,26 @@ def run(floppy, files, commands, timeout=30, keys=(), serial=False,
         shutil.rmtree(root, ignore_errors=True)
         raise
 
-    qmp_path = os.path.join(root, "qmp.sock")
     argv = [QEMU, "-display", "none", "-m", "16", "-cpu", "486",
             "-no-reboot", "-nic", "none", "-parallel", "none",
             "-serial", "null" if serial else "none", "-monitor", "none",
             "-drive", "file=%s,if=floppy,format=raw" % boot,
             "-drive", "file=%s,if=ide,format=raw" % disk, "-boot", "a",
-            "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04",
-            "-qmp", "unix:%s,server=on,wait=off" % qmp_path]
+            "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04"]
     log_path = os.path.join(root, "qemu.log")
     scratch = os.path.join(root, "screen.bin")
     started = time.monotonic()
-    deadline = started + timeout
-    timed_out = False
-    screen = None
     log_lines = []
     with open(log_path, "wb") as log:
-        proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=log,
-                                stderr=subprocess.STDOUT, cwd=root)
-        qmp = None
-        try:
-            qmp = Qmp(qmp_path, deadline)
-            steps = list(keys)
-            while proc.poll() is None:
-                if time.monotonic() > deadline:
-                    timed_out = True
-                    screen = qmp.screen(scratch)
-                    break
-                if steps:
-                    text, presses = steps[0]
-                    page = qmp.screen(scratch)
-                    if text.encode("cp437") in page[0:2 * dosrun.CELLS:2]:
-                        log_lines.append("%.1f s: %r on the screen, typing"
-                                         % (time.monotonic() - started, text))
-                        time.sleep(0.3)
-                        qmp.type(presses)
-                        steps.pop(0)
-                        continue
-                time.sleep(0.1)
-            if steps and not timed_out:
-                log_lines.append("never on the screen: %r" % steps[0][0])
-        except OSError as e:
-            if proc.poll() is None:
-                log_lines.append("QMP: %s" % e)
-        finally:
-            if qmp:
-                qmp.close()
-            if proc.poll() is None:
-                proc.kill()          # this QEMU alone, by its pid
-            proc.wait()
+        for boot_number in range(1, BOOTS + 1):
+            status, timed_out, screen, stalled = _boot(
+                argv, root, log, scratch, timeout, keys, log_lines)
+            if not stalled:
+                break
+            # Before AUTOEXEC.BAT: nothing of the run has happened yet.
+            log_lines.append("boot %d: AUTOEXEC.BAT not reached within %d s "
+                             "(the kernel's disk set-up, seen under load), "
+                             "booting again" % (boot_number, BOOT_LIMIT))
     seconds = time.monotonic() - started
     with open(log_path, "rb") as f:
         log_text = f.read().decode("utf-8", "replace")
@@ -267,6 +302,7 @@ def run(floppy, files, commands, timeout=30, keys=(), serial=False,
     except subprocess.CalledProcessError as e:
         log_text += "\nmcopy: %s" % e.stderr.decode("utf-8", "replace")
     result = Result(root, drive, timed_out, False, seconds, log_text,
-                    proc.returncode, screen)
+                    status, screen)
+    result.boots = boot_number
     result.finished = result.read(DONE_FILE) is not None
     return result

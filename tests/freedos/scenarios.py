@@ -53,6 +53,9 @@ class Context:
                         timeout=timeout, keys=keys, serial=serial,
                         helpers=self.args.helpers)
         self.result = r
+        if r.boots > 1:
+            self.notes.append("booted %d times: the kernel stalled before "
+                              "AUTOEXEC.BAT" % r.boots)
         if r.timed_out:
             if r.screen:
                 self.notes.append("the screen at the timeout:\n" +
