@@ -203,6 +203,10 @@ def _boot(argv, root, log, scratch, timeout, keys, log_lines):
                     break
                 if booted and steps:
                     text, presses = steps[0]
+                    if isinstance(text, (int, float)):
+                        # a pause: seconds after the step before
+                        time.sleep(text)
+                        text = ""
                     if text.encode("cp437") in page:
                         log_lines.append("%.1f s: %r on the screen, typing"
                                          % (now - started, text))
@@ -231,7 +235,8 @@ def run(floppy, files, commands, timeout=30, keys=(), serial=False,
     holds `files` ({DOS name, "/" between folders: bytes or a host path}).
 
     keys: (text on the screen, key names) steps, taken in turn: when the
-    text shows, the keys are typed. serial: give the machine a COM1 with
+    text shows, the keys are typed (a number instead of a text: that many
+    seconds after the step before). serial: give the machine a COM1 with
     nothing attached (otherwise it has no serial port). helpers: the folder
     of PAGE.COM, which ends the run. Returns a Result whose folder holds
     every file of C: as the run left it; the caller removes it.
