@@ -371,7 +371,7 @@ def console_ended_by_keys(ctx):
     ctx.check(second.copies() == copies and second.vector == first.vector,
               "the start ended by Ctrl-C left something: %r, INT 1Ch %r"
               % (second.copies(), second.vector))
-    ctx.notes.append("ERRORLEVEL after Ctrl-C: %s" % ctx.result.status("ST2.TXT"))
+    ctx.status("ST2.TXT", 3)    # FreeDOS's code for an end by Ctrl-C
     ctx.page("R1.PG", page)
 
 
