@@ -357,10 +357,13 @@ def console_ended_by_keys(ctx):
              dosrun.status("ST2.TXT"), "PAGE M MEM2.TXT",
              "PAGE T P1.PG 3 R1.PG"],
             timeout=30,
-            keys=[("first: a line",
-                   qemurun.keys_for("ab red white\r") + ["ctrl-z", "ret"]),
-                  ("second: a line",
-                   qemurun.keys_for("Zz +cyan magenta\r") + ["ctrl-c"]),
+            # The BIOS holds 15 keys: typed once the program reads (its
+            # banner shows when not redirected), or a second after the
+            # start, when it is.
+            keys=[("first: a line", []),
+                  (1.0, qemurun.keys_for("ab red white\r") + ["ctrl-z", "ret"]),
+                  ("second: a line", []),
+                  ("KROMALT Ver", qemurun.keys_for("Zz +cyan magenta\r") + ["ctrl-c"]),
                   # FreeCOM's own question after a Ctrl-C in a batch file
                   ("Terminate batch file", ["n", "ret"])])
     ctx.status("ST1.TXT", 0)
@@ -371,7 +374,7 @@ def console_ended_by_keys(ctx):
     ctx.check(second.copies() == copies and second.vector == first.vector,
               "the start ended by Ctrl-C left something: %r, INT 1Ch %r"
               % (second.copies(), second.vector))
-    ctx.status("ST2.TXT", 3)    # FreeDOS's code for an end by Ctrl-C
+    ctx.status("ST2.TXT", 3)    # what FreeDOS reports for an end by Ctrl-C
     ctx.page("R1.PG", page)
 
 
