@@ -3,7 +3,8 @@ they left.
 
 The boot floppy is the caller's (a FreeDOS boot disk: its kernel and
 COMMAND.COM); each run works on a copy of it whose AUTOEXEC.BAT holds the
-commands, and on a fresh hard-disk image, drive C:, holding the files.
+commands and whose CONFIG.SYS asks for FILES=20, and on a fresh hard-disk
+image, drive C:, holding the files.
 The last line ends QEMU through its isa-debug-exit port (PAGE Q), after
 DOS has flushed its buffers. QEMU's QMP socket types keys when a text
 shows on the screen, and saves the screen of a run that timed out.
@@ -28,6 +29,9 @@ DONE_FILE = "DONE.TXT"
 # boot is given up after BOOT_LIMIT seconds and the machine booted again,
 # at most BOOTS times in all.
 BOOTED = "AUTOEXEC.BAT reached"
+# The system file table's size (CONFIG.SYS), which a start that leaves
+# handles open uses up.
+FILES = 20
 BOOT_LIMIT = 12
 BOOTS = 3
 
@@ -168,6 +172,19 @@ class Result(dosrun.Result):
         self.screen = screen          # the page at a timeout, or None
 
 
+def _set_files(boot, source):
+    """CONFIG.SYS on the floppy asks for FILES=20, whatever it held."""
+    config = subprocess.run(["mtype", "-i", boot, "::CONFIG.SYS"],
+                            capture_output=True).stdout
+    lines = [line for line in config.decode("latin-1").splitlines()
+             if not line.strip().upper().replace(" ", "").startswith("FILES=")]
+    path = os.path.join(source, "CONFIG.SYS")
+    with open(path, "w", newline="", encoding="latin-1") as f:
+        f.write("\r\n".join(["FILES=%d" % FILES] + lines) + "\r\n")
+    subprocess.run(["mcopy", "-o", "-i", boot, path, "::CONFIG.SYS"],
+                   check=True, capture_output=True)
+
+
 def _boot(argv, root, log, scratch, timeout, keys, log_lines):
     """One boot: QEMU's exit status, whether it timed out, the screen at a
     timeout, and whether the boot stalled before AUTOEXEC.BAT."""
@@ -267,6 +284,7 @@ def run(floppy, files, commands, timeout=30, keys=(), serial=False,
 
         boot = os.path.join(root, "boot.img")
         shutil.copyfile(floppy, boot)
+        _set_files(boot, source)
         lines = (["@ECHO OFF", "ECHO " + BOOTED, "C:"] + list(commands) +
                  ["ECHO done>%s" % DONE_FILE, "PAGE Q 1"])
         autoexec = os.path.join(source, "AUTOEXEC.BAT")
