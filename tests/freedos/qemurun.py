@@ -3,8 +3,10 @@ they left.
 
 The boot floppy is the caller's (a FreeDOS boot disk: its kernel and
 COMMAND.COM); each run works on a copy of it whose AUTOEXEC.BAT holds the
-commands and whose CONFIG.SYS asks for FILES=20, and on a fresh hard-disk
-image, drive C:, holding the files.
+commands and whose CONFIG.SYS asks for FILES=20, and on a fresh second
+floppy, drive B:, holding the files. (A hard disk on QEMU's IDE worked too,
+but under load about one boot in ten stalled for half a minute in the
+BIOS's disk wait while the kernel set up its drives.)
 The last line ends QEMU through its isa-debug-exit port (PAGE Q), after
 DOS has flushed its buffers. QEMU's QMP socket types keys when a text
 shows on the screen, and saves the screen of a run that timed out.
@@ -15,7 +17,6 @@ import json
 import os
 import shutil
 import socket
-import struct
 import subprocess
 import tempfile
 import time
@@ -24,10 +25,10 @@ import dosrun
 
 QEMU = "qemu-system-i386"
 DONE_FILE = "DONE.TXT"
-# AUTOEXEC.BAT's first line shows this. Under load about one boot in ten
-# stalls for half a minute in the kernel's disk set-up, before it: such a
-# boot is given up after BOOT_LIMIT seconds and the machine booted again,
-# at most BOOTS times in all.
+# AUTOEXEC.BAT's first line shows this. A boot that has not got there
+# after BOOT_LIMIT seconds (none was seen with two floppies) is given up
+# and the machine booted again, at most BOOTS times in all: nothing of the
+# run has happened yet.
 BOOTED = "AUTOEXEC.BAT reached"
 # The system file table's size (CONFIG.SYS), which a start that leaves
 # handles open uses up.
@@ -35,47 +36,20 @@ FILES = 20
 BOOT_LIMIT = 12
 BOOTS = 3
 
-# The hard disk: 4 cylinders of 16 heads and 63 sectors, one FAT12
-# partition from sector 63.
-HEADS, SECTORS, CYLINDERS = 16, 63, 4
-PARTITION_START = 63
-PARTITION_OFFSET = PARTITION_START * 512
-
-
-def _chs(lba):
-    c, rest = divmod(lba, HEADS * SECTORS)
-    h, s = divmod(rest, SECTORS)
-    return bytes([h, ((c >> 2) & 0xC0) | (s + 1), c & 0xFF])
-
-
-def _hard_disk(path, files):
-    total = CYLINDERS * HEADS * SECTORS
-    count = total - PARTITION_START
-    mbr = bytearray(512)
-    mbr[446:462] = (bytes([0x80]) + _chs(PARTITION_START) + bytes([0x01]) +
-                    _chs(total - 1) + struct.pack("<II", PARTITION_START,
-                                                  count))
-    mbr[510:512] = b"\x55\xaa"
-    with open(path, "wb") as f:
-        f.write(mbr)
-        f.truncate(total * 512)
-    image = "%s@@%d" % (path, PARTITION_OFFSET)
-    subprocess.run(["mformat", "-i", image, "-T", str(count), "-h",
-                    str(HEADS), "-s", str(SECTORS), "-H",
-                    str(PARTITION_START), "::"], check=True,
-                   capture_output=True)
+def _data_floppy(path, files):
+    subprocess.run(["mformat", "-C", "-i", path, "-f", "1440", "::"],
+                   check=True, capture_output=True)
     folders = sorted({os.path.dirname(n) for n in files} - {""})
     for folder in folders:
-        subprocess.run(["mmd", "-i", image, "::" + folder], check=True,
+        subprocess.run(["mmd", "-i", path, "::" + folder], check=True,
                        capture_output=True)
     for name, host in files.items():
-        subprocess.run(["mcopy", "-i", image, host, "::" + name], check=True,
+        subprocess.run(["mcopy", "-i", path, host, "::" + name], check=True,
                        capture_output=True)
 
 
 def _read_back(path, folder):
-    image = "%s@@%d" % (path, PARTITION_OFFSET)
-    subprocess.run(["mcopy", "-s", "-n", "-i", image, "::*", folder],
+    subprocess.run(["mcopy", "-s", "-n", "-i", path, "::*", folder],
                    check=True, capture_output=True)
 
 
@@ -217,6 +191,9 @@ def _boot(argv, root, log, scratch, timeout, keys, log_lines):
                 booted = booted or BOOTED.encode() in page
                 if not booted and now - started > BOOT_LIMIT:
                     stalled = True
+                    log_lines.append(qmp.command(
+                        "human-monitor-command",
+                        **{"command-line": "info registers"}))
                     break
                 if booted and steps:
                     text, presses = steps[0]
@@ -248,7 +225,7 @@ def _boot(argv, root, log, scratch, timeout, keys, log_lines):
 
 def run(floppy, files, commands, timeout=30, keys=(), serial=False,
         helpers=None):
-    """Boots `floppy` and runs the batch lines `commands` from C:, which
+    """Boots `floppy` and runs the batch lines `commands` from B:, which
     holds `files` ({DOS name, "/" between folders: bytes or a host path}).
 
     keys: (text on the screen, key names) steps, taken in turn: when the
@@ -256,7 +233,7 @@ def run(floppy, files, commands, timeout=30, keys=(), serial=False,
     seconds after the step before). serial: give the machine a COM1 with
     nothing attached (otherwise it has no serial port). helpers: the folder
     of PAGE.COM, which ends the run. Returns a Result whose folder holds
-    every file of C: as the run left it; the caller removes it.
+    every file of B: as the run left it; the caller removes it.
     """
     root = tempfile.mkdtemp(prefix="kromalt-freedos-")
     drive = os.path.join(root, "c")
@@ -279,13 +256,13 @@ def run(floppy, files, commands, timeout=30, keys=(), serial=False,
         with open(status_bat, "w", newline="") as f:
             f.write(dosrun.STATUS_BAT)
         hosted["STATUS.BAT"] = status_bat
-        disk = os.path.join(root, "hd.img")
-        _hard_disk(disk, hosted)
+        disk = os.path.join(root, "data.img")
+        _data_floppy(disk, hosted)
 
         boot = os.path.join(root, "boot.img")
         shutil.copyfile(floppy, boot)
         _set_files(boot, source)
-        lines = (["@ECHO OFF", "ECHO " + BOOTED, "C:"] + list(commands) +
+        lines = (["@ECHO OFF", "ECHO " + BOOTED, "B:"] + list(commands) +
                  ["ECHO done>%s" % DONE_FILE, "PAGE Q 1"])
         autoexec = os.path.join(source, "AUTOEXEC.BAT")
         with open(autoexec, "w", newline="") as f:
@@ -299,8 +276,9 @@ def run(floppy, files, commands, timeout=30, keys=(), serial=False,
     argv = [QEMU, "-display", "none", "-m", "16", "-cpu", "486",
             "-no-reboot", "-nic", "none", "-parallel", "none",
             "-serial", "null" if serial else "none", "-monitor", "none",
-            "-drive", "file=%s,if=floppy,format=raw" % boot,
-            "-drive", "file=%s,if=ide,format=raw" % disk, "-boot", "a",
+            "-drive", "file=%s,if=floppy,index=0,format=raw" % boot,
+            "-drive", "file=%s,if=floppy,index=1,format=raw" % disk,
+            "-boot", "a",
             "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04"]
     log_path = os.path.join(root, "qemu.log")
     scratch = os.path.join(root, "screen.bin")
@@ -313,8 +291,7 @@ def run(floppy, files, commands, timeout=30, keys=(), serial=False,
             if not stalled:
                 break
             # Before AUTOEXEC.BAT: nothing of the run has happened yet.
-            log_lines.append("boot %d: AUTOEXEC.BAT not reached within %d s "
-                             "(the kernel's disk set-up, seen under load), "
+            log_lines.append("boot %d: AUTOEXEC.BAT not reached within %d s, "
                              "booting again" % (boot_number, BOOT_LIMIT))
     seconds = time.monotonic() - started
     with open(log_path, "rb") as f:

@@ -7,7 +7,7 @@
 
 Each scenario is one boot of the FreeDOS floppy given (its AUTOEXEC.BAT
 replaced by the scenario's commands), with the program, its files and the
-helper programs on drive C:. The scenarios run side by side, each in its
+helper programs on a second floppy, drive B:. The scenarios run side by side, each in its
 own QEMU. A scenario passes or fails, never skips. The run's folder is
 kept and named when a scenario fails, and removed when it passes.
 """
@@ -54,8 +54,8 @@ class Context:
                         helpers=self.args.helpers)
         self.result = r
         if r.boots > 1:
-            self.notes.append("booted %d times: the kernel stalled before "
-                              "AUTOEXEC.BAT" % r.boots)
+            self.notes.append("booted %d times: AUTOEXEC.BAT was not "
+                              "reached" % r.boots)
         if r.timed_out:
             if r.screen:
                 self.notes.append("the screen at the timeout:\n" +
