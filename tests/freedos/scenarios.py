@@ -7,8 +7,8 @@
 
 Each scenario is one boot of the FreeDOS floppy given (its AUTOEXEC.BAT
 replaced by the scenario's commands), with the program, its files and the
-helper programs on a second floppy, drive B:. The scenarios run side by side, each in its
-own QEMU. A scenario passes or fails, never skips. The run's folder is
+helper programs on a second floppy, drive B:. The scenarios run side by
+side, each in its own QEMU. A scenario passes or fails, never skips. The run's folder is
 kept and named when a scenario fails, and removed when it passes.
 """
 
@@ -22,7 +22,8 @@ import traceback
 sys.dont_write_bytecode = True   # no __pycache__ in the work tree
 
 import dosrun                                   # noqa: E402  (tools/)
-from dosexpect import BANNER, USAGE, Page, diff_pages, literal_pass  # noqa: E402
+from dosexpect import (BANNER, USAGE, Page, diff_pages,  # noqa: E402
+                       literal_pass)
 import qemurun                                  # noqa: E402
 
 PRIME = "PAGE E 77"       # a non-zero ERRORLEVEL, so that 0 proves something
@@ -132,15 +133,15 @@ class Context:
                        "holds handles %s open (table %s)" % (
                            seg, still, " ".join("%02X" % e for e in handles)))
         if copies:
-            self.notes.append("resident: %d %s of %s paragraphs (MCB %s), "
+            sizes = sorted({str(size) for _, size in copies})
+            tables = sorted({str(len(mem.psps.get(seg, (0, []))[1]))
+                             for seg, _ in copies})
+            where = " ".join("%04X" % seg for seg, _ in copies[:3])
+            self.notes.append("resident: %d of %s paragraphs (MCB %s%s), "
                               "handle tables of %s entries" % (
-                                  len(copies), "copy" if len(copies) == 1
-                                  else "copies",
-                                  "/".join(sorted({str(s) for _, s in copies})),
-                                  " ".join("%04X" % c for c, _ in copies[:3]) +
-                                  (" ..." if len(copies) > 3 else ""),
-                                  "/".join(sorted({str(len(mem.psps.get(c, (0, []))[1]))
-                                                   for c, _ in copies}))))
+                                  len(copies), "/".join(sizes), where,
+                                  " ..." if len(copies) > 3 else "",
+                                  "/".join(tables)))
         return copies
 
 
@@ -153,8 +154,10 @@ def blank_page():
 
 # ------------------------------------------------------------ main paths
 
-DIR_KEYWORDS = [(b"KROMALT", 0x4F, b"+white red"), (b"COM", 0x0A, b"+green black"),
-                (b"TXT", 0x1E, b"+yellow blue"), (b"bytes", 0x0B, b"+cyan black")]
+DIR_KEYWORDS = [(b"KROMALT", 0x4F, b"+white red"),
+                (b"COM", 0x0A, b"+green black"),
+                (b"TXT", 0x1E, b"+yellow blue"),
+                (b"bytes", 0x0B, b"+cyan black")]
 
 
 def echo_and_dir(ctx):
@@ -310,7 +313,7 @@ def long_run(ctx):
     ctx.page("R1.PG", page)
 
 
-# ------------------------------------------------------------ where DOSBox hides it
+# ------------------------------------------------------ what DOSBox hides
 
 def handles_closed(ctx):
     # DOS keeps whatever a resident program left open. With FILES=20, a
@@ -361,9 +364,11 @@ def console_ended_by_keys(ctx):
             # banner shows when not redirected), or a second after the
             # start, when it is.
             keys=[("first: a line", []),
-                  (1.0, qemurun.keys_for("ab red white\r") + ["ctrl-z", "ret"]),
+                  (1.0, qemurun.keys_for("ab red white\r") +
+                   ["ctrl-z", "ret"]),
                   ("second: a line", []),
-                  ("KROMALT Ver", qemurun.keys_for("Zz +cyan magenta\r") + ["ctrl-c"]),
+                  ("KROMALT Ver", qemurun.keys_for("Zz +cyan magenta\r") +
+                   ["ctrl-c"]),
                   # FreeCOM's own question after a Ctrl-C in a batch file
                   ("Terminate batch file", ["n", "ret"])])
     ctx.status("ST1.TXT", 0)
@@ -453,7 +458,8 @@ def main():
         print(";".join(SCENARIOS))
         return 0
     if not args.image or not os.path.isfile(args.image):
-        print("FreeDOS boot floppy not found: %s" % args.image, file=sys.stderr)
+        print("FreeDOS boot floppy not found: %s" % args.image,
+              file=sys.stderr)
         return 2
     names = args.names or list(SCENARIOS)
     unknown = [n for n in names if n not in SCENARIOS]
