@@ -17,6 +17,7 @@ SECTIONS
 
     .resident : {
         *(.entry)           /* DOS jumps to 100h: a jump up to the start-up */
+        *(.resident.header) /* at 103h, where another program looks for it */
         */platform/dos/tick_entry.S.o(.text .text.*)
         */resident/*.o(.text .text.*)
         resident_data = ABSOLUTE(.);
@@ -91,6 +92,10 @@ SECTIONS
      * fails it instead of landing somewhere. */
     /DISCARD/ : { *(.note*) *(.comment) *(.eh_frame*) *(.debug*) }
 }
+
+/* Where resident/header.h says a copy's header and saved vector lie. */
+ASSERT(resident_header == 0x103, "the resident header is not right after the jump at 100h")
+ASSERT(old_tick_vector == resident_header + 10, "old_tick_vector is not the header's last field")
 
 /* PSP 256, stack region 2048, the table 24 bytes an entry, the rest code
  * and state. */

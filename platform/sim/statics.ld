@@ -12,6 +12,7 @@ SECTIONS
         */platform/strings.cpp.o(.bss .bss.*)
         */platform/text_out.cpp.o(.bss .bss.*)
         */platform/file_stream.cpp.o(.bss .bss.*)
+        */platform/sim/resident_header.cpp.o(.bss .bss.*)
         kromalt_statics_end = .;
     }
 }
