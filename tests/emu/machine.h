@@ -102,6 +102,18 @@ struct Machine {
     // As DOS does, a shrinking 4Ah writes the freed block's header into
     // the paragraph past the kept block.
     bool resize_writes_block_header = false;
+    // DOS's memory chain, for KROMOFF: 52h leads to the list of lists at
+    // 0070:0026, which set_first_mcb fills in; 5802h and
+    // 5803h read and set the upper-memory link, 49h frees a block (owner
+    // 0; with fill_freed its bytes become INT 3, so that anything run from
+    // freed memory shows).
+    uint8_t upper_memory_linked = 0;
+    std::vector<uint16_t> freed;
+    bool fill_freed = false;
+    std::vector<bool> interrupts_at_call;     // IF at each INT 21h
+    // Code run in [forbidden_begin, forbidden_end) is recorded.
+    uint32_t forbidden_begin = 0, forbidden_end = 0;
+    std::vector<uint32_t> forbidden_runs;
 
     explicit Machine(const std::string &tail, uint16_t memory_top = 0x9FFF)
         : block_end(linear(memory_top, 0))
@@ -142,6 +154,30 @@ struct Machine {
         uc_hook_add(uc, &hooks[2], UC_HOOK_MEM_WRITE, (void *)on_write, this, 1, 0);
     }
     ~Machine() { uc_close(uc); }
+
+    // A second program started as DOS starts a .COM, its PSP at `psp`
+    // and its block up to `memory_top`; the emulated machine keeps
+    // everything else as it is.
+    void start_program(const char *com_path, uint16_t psp, uint16_t memory_top, const std::string &tail)
+    {
+        std::ifstream com(com_path, std::ios::binary);
+        std::vector<char> image((std::istreambuf_iterator<char>(com)), {});
+        EXPECT_FALSE(image.empty()) << com_path;
+        uc_mem_write(uc, linear(psp, 0x100), image.data(), image.size());
+        uint8_t prefix[256] = {0xCD, 0x20};
+        prefix[2] = (uint8_t)memory_top;
+        prefix[3] = (uint8_t)(memory_top >> 8);
+        prefix[0x80] = (uint8_t)tail.size();
+        tail.copy((char *)prefix + 0x81, tail.size());
+        prefix[0x81 + tail.size()] = '\r';
+        uc_mem_write(uc, linear(psp, 0), prefix, sizeof prefix);
+        for (int id : {UC_X86_REG_CS, UC_X86_REG_SS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_FS, UC_X86_REG_GS})
+            set(id, psp);
+        set(UC_X86_REG_ESP, 0xFFFE);
+        set(UC_X86_REG_EFLAGS, 0x0202);
+        set(UC_X86_REG_EIP, 0x100);
+        exit_status = -1;
+    }
 
     // Long runs go ten times faster without the hook on every instruction;
     // at_body, at_old_vector and the CPUs below the 386 go with it.
@@ -241,6 +277,11 @@ struct Machine {
         uint32_t flags = get(UC_X86_REG_EFLAGS) & ~flag_cf;
         uint8_t ah = (uint8_t)(ax >> 8), al = (uint8_t)ax;
         calls.push_back(ah);
+        interrupts_at_call.push_back((flags & flag_if) != 0);
+        if (memory_chain_service(ah, al, bx, flags)) {
+            set(UC_X86_REG_EFLAGS, flags);
+            return;
+        }
         if (file_service(ah, bx, cx, dx, ds, flags)) {
             set(UC_X86_REG_EFLAGS, flags);
             return;
@@ -290,6 +331,41 @@ struct Machine {
         default: break;
         }
         set(UC_X86_REG_EFLAGS, flags);
+    }
+
+    void set_first_mcb(uint16_t segment) { write16(linear(0x0070, 0x0024), segment); }
+
+    bool memory_chain_service(uint8_t ah, uint8_t al, uint32_t bx, uint32_t &flags)
+    {
+        if (ah == 0x52) {
+            set(UC_X86_REG_ES, 0x0070);
+            set(UC_X86_REG_EBX, 0x0026);
+            return true;
+        }
+        if (ah == 0x58 && (al == 0x02 || al == 0x03)) {
+            if (al == 0x02)
+                set(UC_X86_REG_EAX, (get(UC_X86_REG_EAX) & 0xFF00) | upper_memory_linked);
+            else
+                upper_memory_linked = (uint8_t)bx;
+            return true;
+        }
+        if (ah != 0x49)
+            return false;
+        const uint16_t segment = (uint16_t)get(UC_X86_REG_ES);
+        uint8_t type = 0;
+        uc_mem_read(uc, linear((uint16_t)(segment - 1), 0), &type, 1);
+        if (type != 'M' && type != 'Z') {
+            set(UC_X86_REG_EAX, 9);   // invalid memory block address
+            flags |= flag_cf;
+            return true;
+        }
+        freed.push_back(segment);
+        write16(linear((uint16_t)(segment - 1), 1), 0);
+        if (fill_freed) {
+            std::vector<uint8_t> int3(read16(linear((uint16_t)(segment - 1), 3)) * 16u, 0xCC);
+            uc_mem_write(uc, linear(segment, 0), int3.data(), int3.size());
+        }
+        return true;
     }
 
     struct open_file {
@@ -356,6 +432,8 @@ struct Machine {
             at_body.push_back(here());
         if (address == linear(old_vector_segment, 0))
             at_old_vector.push_back(here());
+        if (address >= forbidden_begin && address < forbidden_end)
+            forbidden_runs.push_back(address);
     }
 
     static void on_write(uc_engine *, uc_mem_type, uint64_t address, int size, int64_t, Machine *m)
