@@ -3,6 +3,7 @@
 
   scenarios.py --list
   scenarios.py --com KROMALT.COM --map KROMALT.map --helpers DIR NAME...
+               [--kromoff KROMOFF.COM] (default: beside KROMALT.COM)
 
 Each scenario is one bounded DOSBox run. Pages are compared whole: the
 expected page is the page written, with exactly the expected attribute
@@ -86,6 +87,8 @@ def diff_pages(got, want):
 class Context:
     def __init__(self, args):
         self.com = args.com
+        self.kromoff = args.kromoff or os.path.join(
+            os.path.dirname(args.com or ""), "KROMOFF.COM")
         self.map = args.map
         self.helpers = args.helpers
         self.dist = args.dist
@@ -100,7 +103,7 @@ class Context:
         return value
 
     def run(self, files, commands, upper_memory=False, timeout=30, **options):
-        all_files = {"KROMALT.COM": self.com,
+        all_files = {"KROMALT.COM": self.com, "KROMOFF.COM": self.kromoff,
                      "PAGE.COM": os.path.join(self.helpers, "PAGE.COM"),
                      "REGS.COM": os.path.join(self.helpers, "REGS.COM")}
         all_files.update(files)
@@ -443,12 +446,17 @@ def floppy(ctx):
                 "TYPE A:\\FILE_ID.DIZ >DIZ.TXT"]
     for k in range(len(chunks)):
         commands += ["CLS", "TYPE R%02d.TXT" % k, "PAGE S T%02d.PG" % k]
-    commands += ["CLS", "TYPE A:\\README.TXT", "PAGE S TAIL.PG"]
+    commands += ["CLS", "TYPE A:\\README.TXT", "PAGE S TAIL.PG",
+                 PRIME, "A:\\KROMOFF >OFF.TXT", dosrun.status("OFF_ST.TXT")]
     ctx.run(files, commands, floppy=image, timeout=60)
+    ctx.status("OFF_ST.TXT", 0)
+    off = ctx.result.read("OFF.TXT") or b""
+    ctx.check(off.startswith(b"KROMALT removed, "), "A:\\KROMOFF said %r"
+              % off)
 
     listing = ctx.result.read("DIR.TXT") or b""
-    for name in (b"KROMALT  COM", b"KEYWORDS TXT", b"README   TXT",
-                 b"FILE_ID  DIZ"):
+    for name in (b"KROMALT  COM", b"KROMOFF  COM", b"KEYWORDS TXT",
+                 b"README   TXT", b"FILE_ID  DIZ"):
         ctx.check(name in listing, "%s not on the floppy" % name.decode())
     ctx.status("ST.TXT", 0)
 
@@ -656,6 +664,217 @@ def hostile_start(name):
 
 
 
+# ------------------------------------------------------------ the companion
+
+REMOVED = b"KROMALT removed, %d bytes freed\r\n"
+NOT_RESIDENT = b"KROMALT is not resident\r\n"
+HOOKED = (b"KROMALT not removed: the program at %04X:%04X hooked the timer "
+          b"tick after it\r\n")
+
+
+def copy_bytes(mem, copy):
+    """What removing a copy gives back: its block and every other block
+    it owns (its environment), from the chain."""
+    psp = copy[0] + 1
+    return 16 * sum(size for _, _, owner, size, _ in mem.blocks
+                    if owner == psp)
+
+
+def merged_free(blocks):
+    """The chain as DOS's next allocation there sees it: free neighbours
+    as one block, a free block's name meaning nothing."""
+    out = []
+    for seg, kind, owner, size, name in blocks:
+        if owner == 0 and out and out[-1][2] == 0 and \
+                out[-1][0] + out[-1][3] + 1 == seg:
+            out[-1] = (out[-1][0], kind, 0, out[-1][3] + size + 1, "")
+        else:
+            out.append((seg, kind, owner, size, "" if owner == 0 else name))
+    return out
+
+
+def same_chain(ctx, got, want, what, merge_free=False):
+    """The chains block for block: segment, type, owner, size, name."""
+    g, w = got.blocks, want.blocks
+    if merge_free:
+        g, w = merged_free(g), merged_free(w)
+    if ctx.check(g == w, "%s: the memory chain differs" % what):
+        return
+    ctx.notes.append("%s:\n  got:      %r\n  expected: %r" % (what, g, w))
+
+
+def remove_then_start_again(ctx):
+    # The chain comes back block for block, the tick goes back to the BIOS,
+    # and a new start with another file paints that file's keywords only.
+    page = (Page().text(100, "ab", None)
+            .text(200, "Zz", (0x5B, [0, 1])))
+    ctx.run({"K1.TXT": b"ab red white\r\n", "K2.TXT": b"Zz +cyan magenta\r\n",
+             "P1.PG": bytes(page.data)},
+            ["PAGE M MEM0.TXT", "KROMALT K1.TXT >OUT1.TXT", "PAGE M MEM1.TXT",
+             PRIME, "KROMOFF X >USAGE.TXT", dosrun.status("USAGE_ST.TXT"),
+             "PAGE M MEM2.TXT",
+             PRIME, "KROMOFF >OFF.TXT", dosrun.status("OFF_ST.TXT"),
+             "PAGE M MEM3.TXT", "KROMALT K2.TXT >OUT2.TXT",
+             "PAGE T P1.PG 3 R1.PG"])
+    before, started = ctx.memory("MEM0.TXT"), ctx.memory("MEM1.TXT")
+    copies = ctx.resident(started, 1)
+    # A word on the command line: the usage, and nothing changed.
+    ctx.status("USAGE_ST.TXT", 3)
+    usage = ctx.result.read("USAGE.TXT") or b""
+    ctx.check(usage.startswith(b"Syntax:  KROMOFF\r\n"), "KROMOFF X said %r"
+              % usage)
+    after_usage = ctx.memory("MEM2.TXT")
+    same_chain(ctx, after_usage, started, "after KROMOFF X")
+    ctx.check(after_usage.vector == started.vector, "KROMOFF X moved INT 1Ch")
+
+    ctx.status("OFF_ST.TXT", 0)
+    if copies:
+        ctx.output("OFF.TXT", REMOVED % copy_bytes(started, copies[0]))
+        ctx.notes.append("freed: %d bytes" % copy_bytes(started, copies[0]))
+    removed = ctx.memory("MEM3.TXT")
+    same_chain(ctx, removed, before, "after the removal")
+    ctx.check(removed.vector == before.vector, "INT 1Ch is %r, before the "
+              "start it was %r" % (removed.vector, before.vector))
+    ctx.page("R1.PG", page)
+
+
+def remove_two_copies(ctx):
+    # Newest first: the second removal takes the first copy, the third
+    # finds none.
+    page = (Page().text(100, "ab", (0x74, [0, 1]))
+            .text(200, "Zz", None))
+    ctx.run({"K1.TXT": b"ab red white\r\n", "K2.TXT": b"Zz +cyan magenta\r\n",
+             "P1.PG": bytes(page.data)},
+            ["PAGE M MEM0.TXT", "KROMALT K1.TXT >OUT1.TXT",
+             "KROMALT K2.TXT >OUT2.TXT", "PAGE M MEM1.TXT",
+             PRIME, "KROMOFF >OFF1.TXT", dosrun.status("ST1.TXT"),
+             "PAGE M MEM2.TXT", "PAGE T P1.PG 3 R1.PG",
+             PRIME, "KROMOFF >OFF2.TXT", dosrun.status("ST2.TXT"),
+             "PAGE M MEM3.TXT",
+             PRIME, "KROMOFF >OFF3.TXT", dosrun.status("ST3.TXT")])
+    before, both = ctx.memory("MEM0.TXT"), ctx.memory("MEM1.TXT")
+    copies = ctx.resident(both, 2)
+    ctx.status("ST1.TXT", 0)
+    ctx.status("ST2.TXT", 0)
+    ctx.status("ST3.TXT", 1)
+    ctx.output("OFF3.TXT", NOT_RESIDENT)
+    if len(copies) != 2:
+        return
+    older, newer = sorted(copies)
+    ctx.output("OFF1.TXT", REMOVED % copy_bytes(both, newer))
+    ctx.output("OFF2.TXT", REMOVED % copy_bytes(both, older))
+    one = ctx.memory("MEM2.TXT")
+    left = ctx.resident(one, 1)
+    ctx.check(left == [older], "after one removal %r is left, expected the "
+              "older copy %r" % (left, older))
+    if left:
+        ctx.owns_tick(one, left[0])
+    ctx.page("R1.PG", page)
+    none = ctx.memory("MEM3.TXT")
+    same_chain(ctx, none, before, "after both removals")
+    ctx.check(none.vector == before.vector, "INT 1Ch not back: %r, before "
+              "%r" % (none.vector, before.vector))
+
+
+def ticks_block(ctx, mem):
+    blocks = [seg for seg, _, owner, _, name in mem.blocks
+              if name.upper() == "TICKS" and owner == seg + 1]
+    ctx.check(len(blocks) == 1, "TICKS.COM is not resident once: %r"
+              % blocks)
+    return blocks[0] if blocks else None
+
+
+def remove_refused_under_ticks(ctx):
+    # TICKS hooked the tick after KROMALT: nothing may change, KROMALT goes
+    # on painting and TICKS on counting (SOAK checks TICKS saw every tick).
+    page = Page().text(100, "ab", (0x74, [0, 1]))
+    ctx.run({"K.TXT": b"ab red white\r\n", "P1.PG": bytes(page.data),
+             "TICKS.COM": os.path.join(ctx.helpers, "TICKS.COM"),
+             "SOAK.COM": os.path.join(ctx.helpers, "SOAK.COM")},
+            ["KROMALT K.TXT >OUT.TXT", "TICKS", "PAGE M MEM1.TXT",
+             PRIME, "KROMOFF >OFF.TXT", dosrun.status("ST.TXT"),
+             "PAGE M MEM2.TXT", "PAGE T P1.PG 3 R1.PG",
+             "SOAK 20 >SOAK.TXT", dosrun.status("SOAK_ST.TXT")], timeout=60)
+    hooked, after = ctx.memory("MEM1.TXT"), ctx.memory("MEM2.TXT")
+    ctx.resident(hooked, 1)
+    ticks = ticks_block(ctx, hooked)
+    ctx.status("ST.TXT", 2)
+    if hooked.vector:
+        ctx.output("OFF.TXT", HOOKED % hooked.vector)
+    ctx.check(ticks is None or hooked.vector_block() == ticks,
+              "INT 1Ch is not TICKS's: %r" % (hooked.vector,))
+    same_chain(ctx, after, hooked, "after the refusal")
+    ctx.check(after.vector == hooked.vector, "INT 1Ch moved: %r, then %r"
+              % (hooked.vector, after.vector))
+    ctx.page("R1.PG", page)
+    got = ctx.result.status("SOAK_ST.TXT")
+    ctx.check(got == 0, "SOAK found %s (ERRORLEVEL %s)"
+              % (SOAK_MEANING.get(got, "?"), got))
+
+
+def remove_from_under_ticks(ctx):
+    # TICKS hooked the tick before KROMALT: KROMALT comes out, the tick goes
+    # to TICKS straight, which still sees every one, and nothing paints.
+    page = Page().text(100, "ab", None)
+    ctx.run({"K.TXT": b"ab red white\r\n", "P1.PG": bytes(page.data),
+             "TICKS.COM": os.path.join(ctx.helpers, "TICKS.COM"),
+             "SOAK.COM": os.path.join(ctx.helpers, "SOAK.COM")},
+            ["TICKS", "PAGE M MEM0.TXT", "KROMALT K.TXT >OUT.TXT",
+             "PAGE M MEM1.TXT",
+             PRIME, "KROMOFF >OFF.TXT", dosrun.status("ST.TXT"),
+             "PAGE M MEM2.TXT", "PAGE T P1.PG 3 R1.PG",
+             "SOAK 20 >SOAK.TXT", dosrun.status("SOAK_ST.TXT")], timeout=60)
+    before, started, after = (ctx.memory("MEM%d.TXT" % i) for i in range(3))
+    copies = ctx.resident(started, 1)
+    ctx.status("ST.TXT", 0)
+    if copies:
+        ctx.output("OFF.TXT", REMOVED % copy_bytes(started, copies[0]))
+    ctx.resident(after, 0)
+    same_chain(ctx, after, before, "after the removal")
+    ticks = ticks_block(ctx, after)
+    ctx.check(after.vector == before.vector and
+              after.vector_block() == ticks, "INT 1Ch is %r, expected "
+              "TICKS's %r" % (after.vector, before.vector))
+    ctx.page("R1.PG", page)
+    got = ctx.result.status("SOAK_ST.TXT")
+    ctx.check(got == 0, "SOAK found %s (ERRORLEVEL %s)"
+              % (SOAK_MEANING.get(got, "?"), got))
+
+
+def remove_nothing_resident(ctx):
+    ctx.run({}, ["PAGE M MEM0.TXT", PRIME, "KROMOFF >OFF.TXT",
+                 dosrun.status("ST.TXT"), "PAGE M MEM1.TXT"])
+    ctx.status("ST.TXT", 1)
+    ctx.output("OFF.TXT", NOT_RESIDENT)
+    before, after = ctx.memory("MEM0.TXT"), ctx.memory("MEM1.TXT")
+    same_chain(ctx, after, before, "after KROMOFF")
+    ctx.check(after.vector == before.vector, "INT 1Ch moved")
+
+
+def remove_loaded_high(ctx):
+    # The copy in upper memory is found through the link KROMOFF makes for
+    # its walk, and its blocks are freed. DOSBox leaves freed upper blocks
+    # side by side rather than merged, so the chain is compared with free
+    # neighbours taken as one.
+    page = Page().text(100, "ab", None)
+    ctx.run({"K.TXT": b"ab red white\r\n", "P1.PG": bytes(page.data)},
+            ["PAGE H 2048", "PAGE M MEM0.TXT", "LH KROMALT K.TXT >OUT.TXT",
+             "PAGE M MEM1.TXT", PRIME, "KROMOFF >OFF.TXT",
+             dosrun.status("ST.TXT"), "PAGE M MEM2.TXT",
+             "PAGE T P1.PG 3 R1.PG"], upper_memory=True)
+    before, started, after = (ctx.memory("MEM%d.TXT" % i) for i in range(3))
+    copies = ctx.resident(started, 1)
+    if copies:
+        ctx.check(copies[0][0] >= 0xA000, "the copy's MCB is at %04X, not "
+                  "in upper memory" % copies[0][0])
+        ctx.output("OFF.TXT", REMOVED % copy_bytes(started, copies[0]))
+    ctx.status("ST.TXT", 0)
+    ctx.resident(after, 0)
+    same_chain(ctx, after, before, "after the removal", merge_free=True)
+    ctx.check(after.vector == before.vector, "INT 1Ch not back")
+    ctx.page("R1.PG", page)
+
+
 # ------------------------------------------------------------ the long run
 
 # `make check` runs a few hundred ticks; `make soak` sets the full length.
@@ -725,6 +944,12 @@ SCENARIOS = dict(
     **{name: screen_case(name) for name in SCREEN_CASES},
     **{name: empty_table_case(name) for name in EMPTY_TABLE_CASES})
 SCENARIOS.update({name: hostile_start(name) for name in HOSTILE_STARTS})
+SCENARIOS.update(remove_then_start_again=remove_then_start_again,
+                 remove_two_copies=remove_two_copies,
+                 remove_refused_under_ticks=remove_refused_under_ticks,
+                 remove_from_under_ticks=remove_from_under_ticks,
+                 remove_nothing_resident=remove_nothing_resident,
+                 remove_loaded_high=remove_loaded_high)
 SCENARIOS.update(long_run_kromalt_first=long_run(True),
                  long_run_ticks_first=long_run(False))
 
@@ -736,6 +961,7 @@ def main():
     parser.add_argument("--map")
     parser.add_argument("--helpers")
     parser.add_argument("--dist")
+    parser.add_argument("--kromoff")
     parser.add_argument("names", nargs="*")
     args = parser.parse_args()
     if args.list:
