@@ -2,9 +2,11 @@
 """Packages KROMALT the way DOS software travels: a ZIP and a floppy image.
 
   dist.py --com KROMALT.COM --map KROMALT.map --source DIR --out DIR
+          [--kromoff KROMOFF.COM] (default: beside KROMALT.COM)
 
-Writes into --out the four files a DOS user gets (KROMALT.COM,
-KEYWORDS.TXT, README.TXT, FILE_ID.DIZ), then KROMALT.ZIP (Debian's zip)
+Writes into --out the five files a DOS user gets (KROMALT.COM,
+KROMOFF.COM, KEYWORDS.TXT, README.TXT, FILE_ID.DIZ), then KROMALT.ZIP
+(Debian's zip)
 and KROMALT.IMG, a 1.44 MB FAT12 floppy (Debian's mtools), holding them.
 
 README.TXT is the README's user-facing sections as code page 437 text for
@@ -45,8 +47,10 @@ them. Keywords and colours come from a
 plain text file. Keeps {kb} KB resident.
 Needs a 386 or later, a colour display and
 MS-DOS 3.0 or later, FreeDOS or DOSBox.
+KROMOFF.COM takes it out of memory again.
 """
-FILES = ("KROMALT.COM", "KEYWORDS.TXT", "README.TXT", "FILE_ID.DIZ")
+FILES = ("KROMALT.COM", "KROMOFF.COM", "KEYWORDS.TXT", "README.TXT",
+         "FILE_ID.DIZ")
 # When neither git nor SOURCE_DATE_EPOCH says: 2026-01-01 00:00 UTC.
 FALLBACK_TIME = 1767225600
 
@@ -104,6 +108,7 @@ def main():
     parser.add_argument("--map", required=True)
     parser.add_argument("--source", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--kromoff")
     args = parser.parse_args()
 
     version, what = banner(args.com)
@@ -123,7 +128,11 @@ def main():
         keywords = f.read()
     with open(args.com, "rb") as f:
         program = f.read()
-    contents = {"KROMALT.COM": program, "KEYWORDS.TXT": keywords,
+    with open(args.kromoff or os.path.join(os.path.dirname(args.com),
+                                           "KROMOFF.COM"), "rb") as f:
+        remover = f.read()
+    contents = {"KROMALT.COM": program, "KROMOFF.COM": remover,
+                "KEYWORDS.TXT": keywords,
                 "README.TXT": readme,
                 "FILE_ID.DIZ": file_id(version,
                                        math.ceil(paragraphs * 16 / 1024))}
