@@ -75,6 +75,36 @@ bool called(const Machine &m, uint8_t function)
     return std::find(m.calls.begin(), m.calls.end(), function) != m.calls.end();
 }
 
+// Below a 386, or in a block that does not reach its static storage and
+// stack, it says so and ends before any of its C++ code runs.
+TEST(Remover, BelowA386OrInAShortBlockItStopsAtOnce)
+{
+    for (Cpu cpu : {Cpu::i8086, Cpu::i286}) {
+        Machine m("");
+        m.cpu = cpu;
+        m.start_program(KROMOFF_COM, remover_psp, memory_top, "");
+        m.run();
+        EXPECT_EQ(m.output, "KROMOFF needs a 386 or later.\r\n");
+        EXPECT_EQ(m.exit_status, 1) << "no copy can be resident on it";
+        EXPECT_EQ(m.calls, (std::vector<uint8_t>{0x09, 0x4C}));
+        EXPECT_FALSE(m.non_8086_opcode_seen) << "an instruction an 8086 lacks ran";
+    }
+    const uint16_t need = (uint16_t)read_map(KROMOFF_MAP).at("image_paragraphs");
+    for (bool enough : {false, true}) {
+        Machine m("");
+        m.start_program(KROMOFF_COM, remover_psp, (uint16_t)(remover_psp + need - (enough ? 0 : 1)), "");
+        m.run();
+        if (enough) {
+            EXPECT_EQ(m.output, "KROMALT is not resident\r\n");   // an empty chain
+            EXPECT_EQ(m.exit_status, 1);
+            continue;
+        }
+        EXPECT_EQ(m.output, "Not enough memory");
+        EXPECT_EQ(m.exit_status, 254);
+        EXPECT_EQ(m.calls, (std::vector<uint8_t>{0x09, 0x4C}));
+    }
+}
+
 // The header the remover reads is where resident/header.h says, as the
 // real start-up leaves it: the assembly that lays it out and the struct
 // the remover reads it by agree.
