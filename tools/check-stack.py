@@ -2,6 +2,7 @@
 """Fails the DOS build when the stack or the .COM file grows too big.
 
     check-stack.py KROMALT.COM OBJECT...
+    check-stack.py --remover KROMOFF.COM OBJECT...
 
 Reads the call graph that GCC writes beside each object with
 -fcallgraph-info=su (FILE.ci; the same per-function figures as the .su
@@ -30,6 +31,11 @@ TICK_LIMIT = 1024
 TICK_SAVED = 48
 TICK_FRAMES = 6 + 16 + 6 + 4
 TICK_LEVELS = 3
+# KROMOFF's stack is 1024 bytes of its own, with DOS's frames on it
+# during every INT 21h: the same quarter left to DOS as the start-up's.
+REMOVER_ROOT = "remover_main"
+REMOVER_LIMIT = 768
+
 # Far below the segment's limit: a .COM this big means something pulled
 # in code it should not have.
 COM_LIMIT = 16 * 1024
@@ -89,7 +95,27 @@ def depth(root, usage, calls):
     return walk(root, [])
 
 
+def check_remover(com, objects):
+    try:
+        usage, calls = read_graph(objects)
+        used = depth(REMOVER_ROOT, usage, calls)
+        com_size = os.path.getsize(com)
+        if used > REMOVER_LIMIT:
+            raise StackError("KROMOFF needs %d bytes of stack, more than %d"
+                             % (used, REMOVER_LIMIT))
+        if com_size >= COM_LIMIT:
+            raise StackError("%s is %d bytes, not below %d"
+                             % (os.path.basename(com), com_size, COM_LIMIT))
+    except StackError as e:
+        sys.exit("check-stack: " + str(e))
+    print("stack: KROMOFF %d bytes of %d; %s %d bytes"
+          % (used, REMOVER_LIMIT, os.path.basename(com), com_size))
+
+
 def main(argv):
+    if len(argv) >= 4 and argv[1] == "--remover":
+        check_remover(argv[2], argv[3:])
+        return
     if len(argv) < 3:
         sys.exit("usage: check-stack.py KROMALT.COM OBJECT...")
     com, objects = argv[1], argv[2:]
