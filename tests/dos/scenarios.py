@@ -495,6 +495,7 @@ def floppy(ctx):
     typed = ctx.result.read("README.TXT")
     ctx.check(typed == readme, "TYPE A:\\README.TXT differs from "
               "README.TXT as built")
+    ctx.check(b"KROMOFF" in readme, "README.TXT says nothing of KROMOFF")
     for problem in dos_text_problems("README.TXT", typed or b"", 79):
         ctx.check(False, problem)
     diz = ctx.result.read("DIZ.TXT") or b""
