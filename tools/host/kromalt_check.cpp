@@ -328,26 +328,26 @@ void checker::check_keyword_bytes(unsigned i)
     std::string unicode_text, cp437_text;
     bool any_utf8 = false, all_in_cp437 = true;
     std::string controls;
-    for (size_t i = 0; i < text.size();) {
+    for (size_t at = 0; at < text.size();) {
         uint32_t c;
-        size_t n = utf8_sequence(text, i, &c);
+        size_t n = utf8_sequence(text, at, &c);
         if (n == 0) {
-            unsigned char b = (unsigned char)text[i];
+            unsigned char b = (unsigned char)text[at];
             if ((b < 0x20 || b == 0x7F) && controls.find((char)b) == std::string::npos)
                 controls += (char)b;
             unicode_text += utf8_of(b < 0x80 ? b : cp437_unicode[b]);
             cp437_text += (char)b;
-            ++i;
+            ++at;
             continue;
         }
         any_utf8 = true;
-        unicode_text += text.substr(i, n);
+        unicode_text += text.substr(at, n);
         uint8_t b;
         if (cp437_from_unicode(c, &b))
             cp437_text += (char)b;
         else
             all_in_cp437 = false;
-        i += n;
+        at += n;
     }
     if (any_utf8) {
         std::string advice = all_in_cp437
