@@ -16,8 +16,7 @@ import subprocess
 import sys
 
 sys.dont_write_bytecode = True   # no __pycache__ in the work tree
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import dosrun  # noqa: E402
+import dosrun  # noqa: E402  (beside this script)
 
 def render(render_tool, page, png, rgb=False, plain=False):
     """The page as terminal text, by the project's renderer, which also

@@ -14,27 +14,34 @@ fails, and removed when it passes.
 import argparse
 import os
 import random
+import re
 import sys
 import traceback
 
 sys.dont_write_bytecode = True   # no __pycache__ in the work tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                "..", "..", "tools"))
-import dosrun  # noqa: E402
+import dosrun     # noqa: E402  (tools/, on PYTHONPATH)
+import dospage    # noqa: E402
 
-BANNER = (b"KROMALT Ver 1.00  keyword highlighter for the 80x25 colour "
-          b"text screen\r\n")
-USAGE = (
-    b" Syntax:  KROMALT [path]keyword_filename \r\n"
-    b"Loads as a TSR and highlights displayed text based on the list \r\n"
-    b"of keywords and associated color attributes stored in the\r\n"
-    b"keyword file. It works in 80x25 colour text mode only.\r\n"
-    b"\r\n"
-    b"KEYWORD FILE FORMAT     MEANING \r\n"
-    b" keywrd1 red white      display keywrd1 as red on white \r\n"
-    b" keywrd2 +bgreen black  display keywrd2 as bright blink green on "
-    b"black\r\n"
-    b" keywrd3 +cyan magenta  display keywrd3 as bright cyan on magenta \r\n")
+MESSAGES_H = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                          "..", "startup", "messages.h")
+
+
+def program_text(name):
+    """A text of startup/messages.h as the program writes it: the C string
+    literals joined, each LF as CR LF."""
+    with open(MESSAGES_H, encoding="ascii") as f:
+        source = f.read()
+    m = re.search(r"\b%s\[\]\s*=((?:\s*\"(?:[^\"\\]|\\.)*\")+)\s*;" % name,
+                  source)
+    if not m:
+        raise RuntimeError("no %s in %s" % (name, MESSAGES_H))
+    text = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', m.group(1)))
+    text = text.encode("latin-1").decode("unicode_escape")
+    return text.replace("\n", "\r\n").encode("latin-1")
+
+
+BANNER = program_text("banner_text")
+USAGE = program_text("usage_text")
 
 PRIME = "PAGE E 77"       # a non-zero ERRORLEVEL, so that 0 proves something
 
@@ -52,19 +59,19 @@ class Page:
     """
 
     def __init__(self):
-        self.data = dosrun.blank_page(b".", lambda c: 1 + c % 7)
+        self.data = dospage.blank_page(b".", lambda c: 1 + c % 7)
         for cell in range(dosrun.CELLS, dosrun.CAPTURE_BYTES // 2):
             self.data[2 * cell] = ord("b")
         self.expected = bytearray(self.data)
 
     def text(self, cell, text, paint=None):
         """Writes text at cell; paint = (attr, [cells painted, relative])."""
-        dosrun.put_text(self.data, cell, text)
-        dosrun.put_text(self.expected, cell, text)
+        dospage.put_text(self.data, cell, text)
+        dospage.put_text(self.expected, cell, text)
         if paint:
             attr, cells = paint
             for c in cells:
-                dosrun.paint(self.expected, cell + c, 1, attr)
+                dospage.paint(self.expected, cell + c, 1, attr)
         return self
 
 
@@ -94,7 +101,7 @@ class Context:
         self.result = None
 
     def resident_image_paragraphs(self):
-        value = dosrun.map_symbol(self.map, "resident_image_paragraphs")
+        value = dospage.map_symbol(self.map, "resident_image_paragraphs")
         if value is None:
             raise Failed("resident_image_paragraphs not found in %s" % self.map)
         return value
@@ -144,7 +151,7 @@ class Context:
         text = self.result.read(name)
         if text is None:
             raise Failed("%s not written" % name)
-        return dosrun.MemoryMap(text.decode("ascii", "replace"))
+        return dospage.MemoryMap(text.decode("ascii", "replace"))
 
     def resident(self, mem, count):
         copies = mem.copies()
@@ -154,7 +161,7 @@ class Context:
 
     def owns_tick(self, mem, copy):
         """INT 1Ch enters the copy at its interrupt entry."""
-        entry = dosrun.map_symbol(self.map, "tick_entry")
+        entry = dospage.map_symbol(self.map, "tick_entry")
         if entry is None:
             raise Failed("tick_entry not found in %s" % self.map)
         shown = "%04X:%04X" % mem.vector if mem.vector else "?"
@@ -254,12 +261,12 @@ def echo_on_the_console(ctx):
             ["CLS", PRIME, "KROMALT K.TXT", dosrun.status("ST.TXT"),
              "PAGE W 4", "PAGE S R1.PG"])
     ctx.status("ST.TXT", 0)
-    want = dosrun.blank_page()[:2 * dosrun.CELLS]
+    want = dospage.blank_page()[:2 * dosrun.CELLS]
     lines = [BANNER, b"ab red white\r\n", b"Zz +cyan magenta\r\n"]
     for row, line in enumerate(lines):
-        dosrun.put_text(want, row * dosrun.COLUMNS, line.rstrip(b"\r\n"))
-    dosrun.paint(want, 1 * dosrun.COLUMNS, 2, 0x74)
-    dosrun.paint(want, 2 * dosrun.COLUMNS, 2, 0x5B)
+        dospage.put_text(want, row * dosrun.COLUMNS, line.rstrip(b"\r\n"))
+    dospage.paint(want, 1 * dosrun.COLUMNS, 2, 0x74)
+    dospage.paint(want, 2 * dosrun.COLUMNS, 2, 0x5B)
     got = ctx.result.read("R1.PG")
     problems = diff_pages(got and got[:len(want)], want)
     if not ctx.check(not problems, "R1.PG: the screen differs"):
@@ -385,8 +392,8 @@ def load_high(ctx):
 
 
 def short_memory(ctx):
-    # A block that DOSBox will load the file into but that cannot hold the
-    # data group and its stack.
+    # A block DOSBox will load the file into, but too short for the image:
+    # static storage and the stack lie past the file's end.
     ctx.run({"K.TXT": b"ab red white\r\n"},
             ["PAGE H 470", "KROMALT K.TXT >OUT.TXT", dosrun.status("ST.TXT")])
     ctx.status("ST.TXT", 254)

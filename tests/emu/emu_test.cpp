@@ -28,8 +28,9 @@ TEST(StartUp, CpuBelow386EndsWithMessageAndStatus1)
     }
 }
 
-// The block must reach the end of the stack; a short one is refused before
-// the stack or static storage, which would lie beyond it, is written.
+// The block must reach the end of the transient part and its static
+// storage; a short one is refused before the stack or static storage,
+// which would lie beyond it, is written.
 TEST(StartUp, MemoryCheckAgainstTheBlockEnd)
 {
     const uint16_t need = (uint16_t)read_map().at("image_paragraphs");
@@ -87,7 +88,7 @@ TEST(Tick, NestedEntriesRestoreEverythingAndChain)
 
     EXPECT_TRUE(after == before) << "registers, flags or stack pointer changed by the tick";
     const uint32_t used = linear(foreign_stack_segment, foreign_sp) - m.lowest_foreign_write;
-    EXPECT_LE(used, 12u);
+    EXPECT_LE(used, entry_stack_bytes);
     std::printf("bytes used on the interrupted stack: %u\n", used);
     EXPECT_TRUE(m.stray_writes.empty()) << "first stray write at " << std::hex << m.stray_writes[0];
 

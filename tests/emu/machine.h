@@ -25,6 +25,9 @@ enum : uint16_t {
     foreign_stack_segment = 0x4000,
     foreign_sp = 0x0100,
 };
+// What a tick entry may use of the interrupted program's stack, its
+// interrupt frame included: the 6-byte frame and one 16-bit register.
+enum : uint32_t { entry_stack_bytes = 8 };
 
 // The colour text page at B800:0000: a character and an attribute byte a cell.
 enum : uint32_t { page_start = 0xB8000, page_bytes = 4000, page_cells = 2000 };
@@ -374,7 +377,8 @@ struct Machine {
         if (!check_writes)
             return;
         bool own = address >= image("resident_data") && address + size <= image("stack_top");
-        bool interrupted_stack = address >= foreign + foreign_sp - 12 && address + size <= foreign + foreign_sp;
+        bool interrupted_stack =
+            address >= foreign + foreign_sp - entry_stack_bytes && address + size <= foreign + foreign_sp;
         bool text_page = address >= page_start && address < page_start + page_bytes;
         if (!own && !interrupted_stack && !text_page)
             stray_writes.push_back(address);

@@ -1,14 +1,11 @@
 #!/usr/bin/env python3
 """README.md to README.TXT: what must hold whatever the README says."""
 
-import os
 import sys
 import unittest
 
 sys.dont_write_bytecode = True   # no __pycache__ in the work tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                "..", "..", "tools"))
-import dostext  # noqa: E402
+import dostext  # noqa: E402  (tools/, on PYTHONPATH)
 
 INCLUDE = ("usage", "keyword file", "requirement")
 EXCLUDE = ("build", "test")
