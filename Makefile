@@ -100,7 +100,7 @@ emu:
 	$(call configure,-DKROMALT_EMU=ON)
 bench: emu
 	$(call build_targets,emu_bench)
-	@$(BUILD)/tests/emu/emu_bench --gtest_brief=1 --gtest_print_time=0
+	@$(BUILD)/tests/emu/emu_bench
 
 # Random ticks of the real program in the emulator, every one checked;
 # the seed is printed, and SEED=S repeats a run.
@@ -109,4 +109,4 @@ SEED ?=
 .PHONY: stress
 stress: emu
 	$(call build_targets,emu_stress)
-	@$(BUILD)/tests/emu/emu_stress --ticks $(STRESS_TICKS) $(if $(SEED),--seed $(SEED)) --gtest_brief=1 --gtest_print_time=0
+	@$(BUILD)/tests/emu/emu_stress --ticks $(STRESS_TICKS) $(if $(SEED),--seed $(SEED))

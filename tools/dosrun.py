@@ -104,12 +104,14 @@ class Result:
 
 
 def run(files, commands, timeout=60, upper_memory=False, floppy=None,
-        serial1="disabled"):
+        serial1="disabled", file_time=None):
     """Runs the batch lines `commands` on a drive C: holding `files`.
 
     files: {DOS name, "/" between folders: bytes, or a host path to copy}.
     floppy: a host path to a floppy image, mounted as drive A: (a copy of
     it, so that nothing the run does changes the original).
+    file_time: a Unix time that every file and folder of drive C: gets, so
+    that DIR shows the same dates on every run (DOSBox is run in UTC).
     Returns a Result whose folder holds everything the run left; the caller
     deletes it with remove() once done with it.
     """
@@ -143,10 +145,16 @@ def run(files, commands, timeout=60, upper_memory=False, floppy=None,
     conf = os.path.join(folder, "dosbox.conf")
     with open(conf, "w") as f:
         f.write(dosbox_conf(upper_memory, folder, serial1))
+    if file_time is not None:
+        # Folders last: writing into one changes its time.
+        for here, _, names in os.walk(drive, topdown=False):
+            for name in names:
+                os.utime(os.path.join(here, name), (file_time, file_time))
+            os.utime(here, (file_time, file_time))
 
     # Without a writable HOME, DOSBox may draw on the terminal instead.
     env = dict(os.environ, HOME=home, SDL_VIDEODRIVER="dummy",
-               SDL_AUDIODRIVER="dummy")
+               SDL_AUDIODRIVER="dummy", TZ="UTC")
     argv = [dosbox, "-conf", conf]
     if floppy:
         image = os.path.join(folder, "floppy.img")

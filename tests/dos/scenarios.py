@@ -44,6 +44,9 @@ BANNER = program_text("banner_text")
 USAGE = program_text("usage_text")
 
 PRIME = "PAGE E 77"       # a non-zero ERRORLEVEL, so that 0 proves something
+# What a tick entry may push on the interrupted stack beyond INT 1Ch's
+# frame: one 16-bit register.
+ENTRY_STACK_BEYOND_FRAME = 2
 
 
 class Failed(Exception):
@@ -96,6 +99,7 @@ class Context:
         self.map = args.map
         self.helpers = args.helpers
         self.dist = args.dist
+        self.figures_path = args.figures
         self.errors = []
         self.notes = []
         self.result = None
@@ -105,6 +109,18 @@ class Context:
         if value is None:
             raise Failed("resident_image_paragraphs not found in %s" % self.map)
         return value
+
+    def figure(self, name):
+        """A figure the emulator measured (the build's figures.txt)."""
+        try:
+            with open(self.figures_path or "", encoding="ascii") as f:
+                for line in f:
+                    words = line.split()
+                    if len(words) == 2 and words[0] == name:
+                        return int(words[1])
+        except OSError as e:
+            raise Failed("no figures: %s" % e)
+        raise Failed("no %s in %s" % (name, self.figures_path))
 
     def run(self, files, commands, upper_memory=False, timeout=30, **options):
         all_files = {"KROMALT.COM": self.com,
@@ -251,7 +267,13 @@ def echo_redirected(ctx):
     ctx.status("ST.TXT", 0)
     ctx.output("OUT.TXT",
                BANNER + b"".join(b"%s %s %s\r\n" % g for g in groups))
-    resident_size(ctx, ctx.resident(ctx.memory(), 1))
+    copies = ctx.resident(ctx.memory(), 1)
+    resident_size(ctx, copies)
+    # A full table: what the package states as the most it keeps.
+    most = ctx.figure("kept_most_paragraphs")
+    for seg, size in copies:
+        ctx.check(size == most, "resident block at %04X: %d paragraphs, the "
+                  "emulator measured %d with a full table" % (seg, size, most))
 
 
 def echo_on_the_console(ctx):
@@ -352,12 +374,15 @@ def registers(ctx):
     base, used = (stack_use(ctx.result.read(n), n) for n in
                   ("BASE.TXT", "REGS.TXT"))
     # The BIOS's own pushes and frames are the same in both runs; the
-    # rest is the entry's, beyond the 6-byte frame of INT 1Ch.
+    # rest is the entry's, beyond the 6-byte frame of INT 1Ch. REGS finds
+    # the deepest byte that differs from its fill pattern, so the figure
+    # is exact unless the lowest byte pushed happens to equal the fill.
     ctx.notes.append("interrupted stack: %d bytes with KROMALT, %d "
                      "without: the entry adds %d to the 6-byte frame"
                      % (used, base, used - base))
-    ctx.check(used - base <= 6, "the entry uses %d bytes of the "
-              "interrupted stack beyond the frame" % (used - base))
+    ctx.check(used - base <= ENTRY_STACK_BEYOND_FRAME, "the entry uses %d "
+              "bytes of the interrupted stack beyond the frame, more than %d"
+              % (used - base, ENTRY_STACK_BEYOND_FRAME))
 
 
 def stack_use(report, name):
@@ -389,6 +414,87 @@ def load_high(ctx):
                   "in upper memory" % copies[0][0])
         ctx.owns_tick(mem, copies[0])
     ctx.page("R1.PG", page)
+
+
+def load_high_as_it_comes(ctx):
+    # Upper memory on and conventional memory free, as on a machine just
+    # started: DOSBox still gives the program the largest free block.
+    ctx.run({"K.TXT": b"ab red white\r\n"},
+            [PRIME, "LH KROMALT K.TXT >OUT.TXT", dosrun.status("ST.TXT"),
+             "PAGE M MEM.TXT"], upper_memory=True)
+    mem = ctx.memory()
+    if not any(seg >= 0xA000 for seg, *_ in mem.blocks):
+        raise Failed("no upper memory in the MCB chain, though the "
+                     "configuration asks for it")
+    ctx.status("ST.TXT", 0)
+    copies = ctx.resident(mem, 1)
+    if copies:
+        ctx.check(copies[0][0] < 0xA000, "the copy's MCB is at %04X: DOSBox "
+                  "loaded it high, where the README says it does not"
+                  % copies[0][0])
+        ctx.notes.append("LH with conventional memory free: the copy's MCB "
+                         "at %04X" % copies[0][0])
+
+
+README_MD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                         "..", "README.md")
+
+
+def free_block_after_hold(mem):
+    """The free block PAGE H left, from what PAGE M (which runs in it)
+    wrote: from the header of PAGE M's environment to the end of memory,
+    less that header."""
+    last = mem.blocks[-1]
+    env = mem.blocks[-2]
+    if last[2] != last[0] + 1 or env[2] != last[2]:
+        raise Failed("PAGE M is not the last program in the MCB chain: %r"
+                     % mem.blocks[-2:])
+    return last[0] + 1 + last[3] - env[0] - 1, env[3]
+
+
+def start_memory(ctx):
+    # The least free memory a start takes: its image, the copy of the
+    # environment DOS makes for it and its block's header. Tried at the
+    # boundary and one paragraph below it, each in a run of its own.
+    image = dospage.map_symbol(ctx.map, "image_paragraphs")
+    if image is None:
+        raise Failed("image_paragraphs not found in %s" % ctx.map)
+    env = 8                       # DOSBox's environment copy, checked below
+    need = image + env + 1
+    for free, enough in ((need - 1, False), (need, True)):
+        ctx.run({"K.TXT": b"ab red white\r\n"},
+                ["PAGE H %d" % (free + 1), dosrun.status("H.TXT"),
+                 "PAGE M MEM0.TXT", PRIME, "KROMALT K.TXT >OUT.TXT",
+                 dosrun.status("ST.TXT"), "PAGE M MEM.TXT"])
+        ctx.status("H.TXT", 0)
+        got_free, got_env = free_block_after_hold(ctx.memory("MEM0.TXT"))
+        ctx.check((got_free, got_env) == (free, env), "the free block is %d "
+                  "paragraphs and the environment %d, expected %d and %d"
+                  % (got_free, got_env, free, env))
+        copies = ctx.resident(ctx.memory(), 1 if enough else 0)
+        if enough:
+            ctx.status("ST.TXT", 0)
+            ctx.output("OUT.TXT", BANNER + b"ab red white\r\n")
+            if copies:
+                ctx.owns_tick(ctx.memory(), copies[0])
+        else:
+            ctx.status("ST.TXT", 254)
+            ctx.output("OUT.TXT", b"Not enough memory")
+        if ctx.errors:
+            return
+        ctx.result.remove()
+    ctx.notes.append("a start needs a free block of %d paragraphs (%d "
+                     "bytes); %d gives \"Not enough memory\""
+                     % (need, need * 16, need - 1))
+    # The README states the same figure.
+    with open(README_MD, encoding="utf-8") as f:
+        stated = re.findall(r"needs\s+a\s+free\s+block\s+of[\s|]*([\d,]+)"
+                            r"\s+paragraphs",
+                            f.read())
+    ctx.check(stated and all(int(x.replace(",", "")) == need
+                             for x in stated),
+              "README.md states a free block of %s paragraphs; measured %d"
+              % (" and ".join(stated) or "no figure for", need))
 
 
 def short_memory(ctx):
@@ -446,6 +552,7 @@ def floppy(ctx):
     commands = ["DIR A: >DIR.TXT", "TYPE A:\\KEYWORDS.TXT >KW.TXT",
                 "CLS", PRIME, "A:\\KROMALT A:\\KEYWORDS.TXT",
                 dosrun.status("ST.TXT"), "PAGE W 20", "PAGE S ECHO.PG",
+                "PAGE M MEM.TXT",
                 "TYPE A:\\README.TXT >README.TXT",
                 "TYPE A:\\FILE_ID.DIZ >DIZ.TXT"]
     for k in range(len(chunks)):
@@ -458,6 +565,11 @@ def floppy(ctx):
                  b"FILE_ID  DIZ"):
         ctx.check(name in listing, "%s not on the floppy" % name.decode())
     ctx.status("ST.TXT", 0)
+    # What the package states it keeps with its own keyword file.
+    want = ctx.figure("kept_example_paragraphs")
+    for seg, size in ctx.resident(ctx.memory(), 1):
+        ctx.check(size == want, "resident block at %04X: %d paragraphs, the "
+                  "emulator measured %d with the example" % (seg, size, want))
 
     # The echo: the banner, then each group of the file on the floppy.
     words = (ctx.result.read("KW.TXT") or b"").split()
@@ -727,6 +839,8 @@ SCENARIOS = dict(
     two_installs=two_installs,
     registers=registers,
     load_high=load_high,
+    load_high_as_it_comes=load_high_as_it_comes,
+    start_memory=start_memory,
     short_memory=short_memory,
     floppy=floppy,
     **{name: screen_case(name) for name in SCREEN_CASES},
@@ -743,6 +857,7 @@ def main():
     parser.add_argument("--map")
     parser.add_argument("--helpers")
     parser.add_argument("--dist")
+    parser.add_argument("--figures")
     parser.add_argument("names", nargs="*")
     args = parser.parse_args()
     if args.list:

@@ -8,34 +8,8 @@
 #include "machine.h"
 
 #include <cstdio>
-#include <sstream>
 
 using namespace emu;
-
-namespace {
-
-struct Kept {
-    int paragraphs = -1;
-    int keywords = 0;   // the echo's lines after the banner
-};
-
-Kept kept_with(const std::string &keyword_file)
-{
-    Machine m(" K.TXT");
-    m.files["K.TXT"] = keyword_file;
-    m.untrace();
-    m.run();
-    Kept k;
-    k.paragraphs = m.kept_paragraphs;
-    std::istringstream echo(m.output);
-    std::string line;
-    std::getline(echo, line);   // the banner
-    while (std::getline(echo, line))
-        ++k.keywords;
-    return k;
-}
-
-}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -43,12 +17,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: emu_figures EXAMPLE_KEYWORDS.TXT OUT.TXT\n");
         return 2;
     }
-    std::ifstream example_file(argv[1], std::ios::binary);
-    const std::string example((std::istreambuf_iterator<char>(example_file)), {});
-    std::string full;
-    for (int i = 0; i < 32; ++i)
-        full += "keyword_of_21_chars_" + std::string(1, (char)('A' + i % 26)) + " +white red\r\n";
-    const Kept with_example = kept_with(example), at_most = kept_with(full);
+    const std::string example = file_text(argv[1]);
+    const Kept with_example = kept_with(example), at_most = kept_with(full_keyword_file());
     std::ifstream com(KROMALT_COM, std::ios::binary | std::ios::ate);
     const long com_bytes = (long)com.tellg();
     if (example.empty() || with_example.paragraphs <= 0 || with_example.keywords <= 0 ||

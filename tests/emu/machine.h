@@ -385,4 +385,41 @@ struct Machine {
     }
 };
 
+// What the keep call asks for after a start with `keyword_file`, and the
+// keywords it echoed: the resident size the package states (emu_figures
+// writes it for FILE_ID.DIZ and the README's test, the bench prints it).
+struct Kept {
+    int paragraphs = -1;
+    int keywords = 0;
+};
+
+inline Kept kept_with(const std::string &keyword_file)
+{
+    Machine m(" K.TXT");
+    m.files["K.TXT"] = keyword_file;
+    m.untrace();
+    m.run();
+    Kept k;
+    k.paragraphs = m.kept_paragraphs;
+    for (size_t at = m.output.find('\n'); at != std::string::npos; at = m.output.find('\n', at + 1))
+        ++k.keywords;
+    --k.keywords;   // the banner's line
+    return k;
+}
+
+// A table filled to its 32 entries with keywords of the longest length.
+inline std::string full_keyword_file()
+{
+    std::string text;
+    for (int i = 0; i < 32; ++i)
+        text += "keyword_of_21_chars_" + std::string(1, (char)('A' + i % 26)) + " +white red\r\n";
+    return text;
+}
+
+inline std::string file_text(const char *path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), {});
+}
+
 }  // namespace emu

@@ -39,6 +39,17 @@ class Sections(unittest.TestCase):
         self.assertIn("Plain item.", text)
         self.assertNotIn("g++", text)
 
+    def test_markers_give_each_audience_its_words(self):
+        text, _ = convert(
+            "## Usage\n\nRun it<!-- not in README.TXT --> from `build/`"
+            "<!-- /not in README.TXT -->.\n\n"
+            "<!-- not in README.TXT -->\n| a | b |\n|---|---|\n| 1 | 2 |\n"
+            "<!-- /not in README.TXT -->\n\n"
+            "<!-- README.TXT: Copy it to C:\\UTIL. -->\n\n"
+            "Then <!-- README.TXT: type --> it.\n")
+        self.assertEqual([x for x in text.split("\r\n") if x][2:],
+                         ["Run it.", "Copy it to C:\\UTIL.", "Then type it."])
+
 
 class Text(unittest.TestCase):
     def test_markup_goes(self):
