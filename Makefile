@@ -24,7 +24,7 @@ MAKEFLAGS += --no-print-directory
 # $(call configure,OPTIONS): configures $(BUILD), quietly. An option not
 # given keeps what the folder was last configured with.
 configure = @cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(1) >/dev/null
-# $(call build_targets,TARGETS): builds them, printing only what fails.
+# $(call build_targets,TARGETS): builds those and what they need, no more.
 build_targets = @cmake --build $(BUILD) -j $(JOBS) $(addprefix --target ,$(1))
 
 .PHONY: all build check demo demo-picture run dist clean fuzz soak
