@@ -94,11 +94,11 @@ soak:
 	wait $$first && test $$second = 0
 
 # What a tick costs, counted in the emulator beside the straightforward pass.
-.PHONY: bench emu
-emu:
+.PHONY: bench configure-emu
+configure-emu:
 	@tools/need-packages $(EMU_PACKAGES)
 	$(call configure,-DKROMALT_EMU=ON)
-bench: emu
+bench: configure-emu
 	$(call build_targets,emu_bench)
 	@$(BUILD)/tests/emu/emu_bench
 
@@ -107,6 +107,6 @@ bench: emu
 STRESS_TICKS ?= 10000
 SEED ?=
 .PHONY: stress
-stress: emu
+stress: configure-emu
 	$(call build_targets,emu_stress)
 	@$(BUILD)/tests/emu/emu_stress --ticks $(STRESS_TICKS) $(if $(SEED),--seed $(SEED))

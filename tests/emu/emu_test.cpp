@@ -2,6 +2,7 @@
 // a CPU below the 386, a short memory block checked before anything is
 // written, and timer ticks that nest or arrive during the start-up.
 #include "machine.h"
+#include "startup/messages.h"
 
 using namespace emu;
 
@@ -17,7 +18,7 @@ TEST(StartUp, CpuBelow386EndsWithMessageAndStatus1)
         m.cpu = cpu;
         m.run();
         if (cpu == Cpu::i386) {
-            EXPECT_EQ(m.output.rfind("KROMALT Ver 1.00", 0), 0u);
+            EXPECT_EQ(m.output, dos_text(banner_text) + dos_text(usage_text));
             EXPECT_EQ(m.exit_status, 0);
             continue;
         }
@@ -45,7 +46,7 @@ TEST(StartUp, MemoryCheckAgainstTheBlockEnd)
         EXPECT_EQ(m.first_write_beyond_block, 0u) << std::hex << c.top << ": " << m.first_write_beyond_block;
         if (c.enough) {
             EXPECT_EQ(m.exit_status, 0) << std::hex << c.top;
-            EXPECT_NE(m.output.find("Syntax"), std::string::npos);
+            EXPECT_EQ(m.output, dos_text(banner_text) + dos_text(usage_text));
             continue;
         }
         EXPECT_EQ(m.output, "Not enough memory") << std::hex << c.top;

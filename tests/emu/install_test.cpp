@@ -10,8 +10,7 @@ using namespace emu;
 
 namespace {
 
-// The line end as DOS gets it.
-const std::string banner = std::string(banner_text, sizeof banner_text - 2) + "\r\n";
+const std::string banner = dos_text(banner_text);
 const uint16_t memory_top = 0x9FFF;   // the Machine's default block end
 
 uint16_t psp_memory_top(Machine &m) { return m.read16(linear(load_segment, 2)); }

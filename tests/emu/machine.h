@@ -35,6 +35,15 @@ using Page = std::vector<uint8_t>;
 
 inline uint32_t linear(uint16_t seg, uint16_t off) { return seg * 16u + off; }
 
+// A text of startup/messages.h as DOS gets it: each LF as CR LF.
+inline std::string dos_text(const char *text)
+{
+    std::string out;
+    for (; *text; ++text)
+        out += *text == '\n' ? std::string("\r\n") : std::string(1, *text);
+    return out;
+}
+
 // Symbols of the link map, such as tick_entry and stack_bottom.
 inline std::map<std::string, uint32_t> read_map(const char *path = KROMALT_MAP)
 {
