@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
-"""The package states what the build measured: the README's memory table
-and FILE_ID.DIZ against the emulator's figures (build/figures.txt).
+"""The package states what the build measured: the README's memory table,
+FILE_ID.DIZ and `make bench` against the emulator's figures
+(build/figures.txt).
 
-  figures_test.py FIGURES.TXT README.md
+  figures_test.py FIGURES.TXT README.md EMU_BENCH
 """
 
 import re
+import subprocess
 import sys
 import unittest
 
 sys.dont_write_bytecode = True   # no __pycache__ in the work tree
 import dist  # noqa: E402  (tools/, on PYTHONPATH)
 
-FIGURES = README = None
+FIGURES = README = BENCH = None
 
 
 def table_row(markdown, label):
@@ -58,6 +60,17 @@ class Figures(unittest.TestCase):
         on_disk = table_row(self.readme, "KROMALT.COM on disk")[1]
         self.assertEqual(on_disk, "{:,} bytes".format(f["com_bytes"]))
 
+    def test_bench_prints_the_same_sizes(self):
+        out = subprocess.run([BENCH], capture_output=True, text=True).stdout
+        m = re.search(r"Resident .*: ([\d,]+) paragraphs = ([\d,]+) bytes "
+                      r"with the example .*, ([\d,]+) paragraphs = ([\d,]+) "
+                      r"bytes at most", out)
+        self.assertTrue(m, out[-2000:])
+        got = [number(x) for x in m.groups()]
+        e, most = (self.figures["kept_example_paragraphs"],
+                   self.figures["kept_most_paragraphs"])
+        self.assertEqual(got, [e, e * 16, most, most * 16])
+
     def test_file_id_states_the_same_sizes(self):
         text = " ".join(dist.file_id_lines("1.00", self.figures))
         for name in ("kept_example_paragraphs", "kept_most_paragraphs"):
@@ -75,6 +88,6 @@ class Figures(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    FIGURES, README = sys.argv[1:3]
-    del sys.argv[1:3]
+    FIGURES, README, BENCH = sys.argv[1:4]
+    del sys.argv[1:4]
     unittest.main()
