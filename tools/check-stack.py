@@ -24,11 +24,11 @@ STARTUP_LIMIT = 768
 # The tick entries share the lower 1024 bytes. Each saves 48 bytes there
 # (tick_entry.S) and, when nested, lets the interrupt frames land there
 # too: the timer's 6, what the BIOS pushes before issuing INT 1Ch (allowed
-# 16), INT 1Ch's own 6 and the entry's EAX. A third entry skips its pass;
+# 16), INT 1Ch's own 6 and the entry's AX. A third entry skips its pass;
 # counting three whole passes leaves room for its frames as well.
 TICK_LIMIT = 1024
 TICK_SAVED = 48
-TICK_FRAMES = 6 + 16 + 6 + 4
+TICK_FRAMES = 6 + 16 + 6 + 2
 TICK_LEVELS = 3
 # Far below the segment's limit: a .COM this big means something pulled
 # in code it should not have.
