@@ -16,7 +16,7 @@
 
 #include "checker_input.h"
 #include "png_read.h"
-#include "sim_helpers.h"
+#include "tests/shared/sim_helpers.h"
 #include "text_screen.h"
 
 namespace {
