@@ -25,11 +25,11 @@ STARTUP_LIMIT = 768
 # The tick entries share the lower 1024 bytes. Each saves 48 bytes there
 # (tick_entry.S) and, when nested, lets the interrupt frames land there
 # too: the timer's 6, what the BIOS pushes before issuing INT 1Ch (allowed
-# 16), INT 1Ch's own 6 and the entry's EAX. A third entry skips its pass;
+# 16), INT 1Ch's own 6 and the entry's AX. A third entry skips its pass;
 # counting three whole passes leaves room for its frames as well.
 TICK_LIMIT = 1024
 TICK_SAVED = 48
-TICK_FRAMES = 6 + 16 + 6 + 4
+TICK_FRAMES = 6 + 16 + 6 + 2
 TICK_LEVELS = 3
 # KROMOFF's stack is 1024 bytes of its own, with DOS's frames on it
 # during every INT 21h: the same quarter left to DOS as the start-up's.

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "keywords/keyword_table.h"
 #include "resident/scan.h"
 #include "startup/startup.h"
 #include "text_page.h"
@@ -82,7 +81,8 @@ bool find_file(const std::string &path, sim_file *found)
 }
 
 // The test bed's stand-in for the DOS entry's check, which is assembly and
-// runs before the stack exists: does the block reach the end of the stack?
+// runs before the stack exists: does the block reach the end of the
+// transient part and its static storage, where the image ends?
 bool block_holds_program(uint16_t psp, uint16_t memory_top, uint16_t needed)
 {
     return (uint16_t)(memory_top - psp) >= needed;

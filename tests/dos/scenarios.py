@@ -15,29 +15,39 @@ fails, and removed when it passes.
 import argparse
 import os
 import random
+import re
 import sys
 import traceback
 
 sys.dont_write_bytecode = True   # no __pycache__ in the work tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                "..", "..", "tools"))
-import dosrun  # noqa: E402
+import dosrun     # noqa: E402  (tools/, on PYTHONPATH)
+import dospage    # noqa: E402
 
-BANNER = (b"KROMALT Ver 1.00  keyword highlighter for the 80x25 colour "
-          b"text screen\r\n")
-USAGE = (
-    b" Syntax:  KROMALT [path]keyword_filename \r\n"
-    b"Loads as a TSR and highlights displayed text based on the list \r\n"
-    b"of keywords and associated color attributes stored in the\r\n"
-    b"keyword file. It works in 80x25 colour text mode only.\r\n"
-    b"\r\n"
-    b"KEYWORD FILE FORMAT     MEANING \r\n"
-    b" keywrd1 red white      display keywrd1 as red on white \r\n"
-    b" keywrd2 +bgreen black  display keywrd2 as bright blink green on "
-    b"black\r\n"
-    b" keywrd3 +cyan magenta  display keywrd3 as bright cyan on magenta \r\n")
+MESSAGES_H = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                          "..", "startup", "messages.h")
+
+
+def program_text(name):
+    """A text of startup/messages.h as the program writes it: the C string
+    literals joined, each LF as CR LF."""
+    with open(MESSAGES_H, encoding="ascii") as f:
+        source = f.read()
+    m = re.search(r"\b%s\[\]\s*=((?:\s*\"(?:[^\"\\]|\\.)*\")+)\s*;" % name,
+                  source)
+    if not m:
+        raise RuntimeError("no %s in %s" % (name, MESSAGES_H))
+    text = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', m.group(1)))
+    text = text.encode("latin-1").decode("unicode_escape")
+    return text.replace("\n", "\r\n").encode("latin-1")
+
+
+BANNER = program_text("banner_text")
+USAGE = program_text("usage_text")
 
 PRIME = "PAGE E 77"       # a non-zero ERRORLEVEL, so that 0 proves something
+# What a tick entry may push on the interrupted stack beyond INT 1Ch's
+# frame: one 16-bit register.
+ENTRY_STACK_BEYOND_FRAME = 2
 
 
 class Failed(Exception):
@@ -53,19 +63,19 @@ class Page:
     """
 
     def __init__(self):
-        self.data = dosrun.blank_page(b".", lambda c: 1 + c % 7)
+        self.data = dospage.blank_page(b".", lambda c: 1 + c % 7)
         for cell in range(dosrun.CELLS, dosrun.CAPTURE_BYTES // 2):
             self.data[2 * cell] = ord("b")
         self.expected = bytearray(self.data)
 
     def text(self, cell, text, paint=None):
         """Writes text at cell; paint = (attr, [cells painted, relative])."""
-        dosrun.put_text(self.data, cell, text)
-        dosrun.put_text(self.expected, cell, text)
+        dospage.put_text(self.data, cell, text)
+        dospage.put_text(self.expected, cell, text)
         if paint:
             attr, cells = paint
             for c in cells:
-                dosrun.paint(self.expected, cell + c, 1, attr)
+                dospage.paint(self.expected, cell + c, 1, attr)
         return self
 
 
@@ -92,15 +102,28 @@ class Context:
         self.map = args.map
         self.helpers = args.helpers
         self.dist = args.dist
+        self.figures_path = args.figures
         self.errors = []
         self.notes = []
         self.result = None
 
     def resident_image_paragraphs(self):
-        value = dosrun.map_symbol(self.map, "resident_image_paragraphs")
+        value = dospage.map_symbol(self.map, "resident_image_paragraphs")
         if value is None:
             raise Failed("resident_image_paragraphs not found in %s" % self.map)
         return value
+
+    def figure(self, name):
+        """A figure the emulator measured (the build's figures.txt)."""
+        try:
+            with open(self.figures_path or "", encoding="ascii") as f:
+                for line in f:
+                    words = line.split()
+                    if len(words) == 2 and words[0] == name:
+                        return int(words[1])
+        except OSError as e:
+            raise Failed("no figures: %s" % e)
+        raise Failed("no %s in %s" % (name, self.figures_path))
 
     def run(self, files, commands, upper_memory=False, timeout=30, **options):
         all_files = {"KROMALT.COM": self.com, "KROMOFF.COM": self.kromoff,
@@ -147,7 +170,7 @@ class Context:
         text = self.result.read(name)
         if text is None:
             raise Failed("%s not written" % name)
-        return dosrun.MemoryMap(text.decode("ascii", "replace"))
+        return dospage.MemoryMap(text.decode("ascii", "replace"))
 
     def resident(self, mem, count):
         copies = mem.copies()
@@ -157,7 +180,7 @@ class Context:
 
     def owns_tick(self, mem, copy):
         """INT 1Ch enters the copy at its interrupt entry."""
-        entry = dosrun.map_symbol(self.map, "tick_entry")
+        entry = dospage.map_symbol(self.map, "tick_entry")
         if entry is None:
             raise Failed("tick_entry not found in %s" % self.map)
         shown = "%04X:%04X" % mem.vector if mem.vector else "?"
@@ -247,7 +270,13 @@ def echo_redirected(ctx):
     ctx.status("ST.TXT", 0)
     ctx.output("OUT.TXT",
                BANNER + b"".join(b"%s %s %s\r\n" % g for g in groups))
-    resident_size(ctx, ctx.resident(ctx.memory(), 1))
+    copies = ctx.resident(ctx.memory(), 1)
+    resident_size(ctx, copies)
+    # A full table: what the package states as the most it keeps.
+    most = ctx.figure("kept_most_paragraphs")
+    for seg, size in copies:
+        ctx.check(size == most, "resident block at %04X: %d paragraphs, the "
+                  "emulator measured %d with a full table" % (seg, size, most))
 
 
 def echo_on_the_console(ctx):
@@ -257,12 +286,12 @@ def echo_on_the_console(ctx):
             ["CLS", PRIME, "KROMALT K.TXT", dosrun.status("ST.TXT"),
              "PAGE W 4", "PAGE S R1.PG"])
     ctx.status("ST.TXT", 0)
-    want = dosrun.blank_page()[:2 * dosrun.CELLS]
+    want = dospage.blank_page()[:2 * dosrun.CELLS]
     lines = [BANNER, b"ab red white\r\n", b"Zz +cyan magenta\r\n"]
     for row, line in enumerate(lines):
-        dosrun.put_text(want, row * dosrun.COLUMNS, line.rstrip(b"\r\n"))
-    dosrun.paint(want, 1 * dosrun.COLUMNS, 2, 0x74)
-    dosrun.paint(want, 2 * dosrun.COLUMNS, 2, 0x5B)
+        dospage.put_text(want, row * dosrun.COLUMNS, line.rstrip(b"\r\n"))
+    dospage.paint(want, 1 * dosrun.COLUMNS, 2, 0x74)
+    dospage.paint(want, 2 * dosrun.COLUMNS, 2, 0x5B)
     got = ctx.result.read("R1.PG")
     problems = diff_pages(got and got[:len(want)], want)
     if not ctx.check(not problems, "R1.PG: the screen differs"):
@@ -348,12 +377,15 @@ def registers(ctx):
     base, used = (stack_use(ctx.result.read(n), n) for n in
                   ("BASE.TXT", "REGS.TXT"))
     # The BIOS's own pushes and frames are the same in both runs; the
-    # rest is the entry's, beyond the 6-byte frame of INT 1Ch.
+    # rest is the entry's, beyond the 6-byte frame of INT 1Ch. REGS finds
+    # the deepest byte that differs from its fill pattern, so the figure
+    # is exact unless the lowest byte pushed happens to equal the fill.
     ctx.notes.append("interrupted stack: %d bytes with KROMALT, %d "
                      "without: the entry adds %d to the 6-byte frame"
                      % (used, base, used - base))
-    ctx.check(used - base <= 6, "the entry uses %d bytes of the "
-              "interrupted stack beyond the frame" % (used - base))
+    ctx.check(used - base <= ENTRY_STACK_BEYOND_FRAME, "the entry uses %d "
+              "bytes of the interrupted stack beyond the frame, more than %d"
+              % (used - base, ENTRY_STACK_BEYOND_FRAME))
 
 
 def stack_use(report, name):
@@ -387,9 +419,90 @@ def load_high(ctx):
     ctx.page("R1.PG", page)
 
 
+def load_high_as_it_comes(ctx):
+    # Upper memory on and conventional memory free, as on a machine just
+    # started: DOSBox still gives the program the largest free block.
+    ctx.run({"K.TXT": b"ab red white\r\n"},
+            [PRIME, "LH KROMALT K.TXT >OUT.TXT", dosrun.status("ST.TXT"),
+             "PAGE M MEM.TXT"], upper_memory=True)
+    mem = ctx.memory()
+    if not any(seg >= 0xA000 for seg, *_ in mem.blocks):
+        raise Failed("no upper memory in the MCB chain, though the "
+                     "configuration asks for it")
+    ctx.status("ST.TXT", 0)
+    copies = ctx.resident(mem, 1)
+    if copies:
+        ctx.check(copies[0][0] < 0xA000, "the copy's MCB is at %04X: DOSBox "
+                  "loaded it high, where the README says it does not"
+                  % copies[0][0])
+        ctx.notes.append("LH with conventional memory free: the copy's MCB "
+                         "at %04X" % copies[0][0])
+
+
+README_MD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                         "..", "README.md")
+
+
+def free_block_after_hold(mem):
+    """The free block PAGE H left, from what PAGE M (which runs in it)
+    wrote: from the header of PAGE M's environment to the end of memory,
+    less that header."""
+    last = mem.blocks[-1]
+    env = mem.blocks[-2]
+    if last[2] != last[0] + 1 or env[2] != last[2]:
+        raise Failed("PAGE M is not the last program in the MCB chain: %r"
+                     % mem.blocks[-2:])
+    return last[0] + 1 + last[3] - env[0] - 1, env[3]
+
+
+def start_memory(ctx):
+    # The least free memory a start takes: its image, the copy of the
+    # environment DOS makes for it and its block's header. Tried at the
+    # boundary and one paragraph below it, each in a run of its own.
+    image = dospage.map_symbol(ctx.map, "image_paragraphs")
+    if image is None:
+        raise Failed("image_paragraphs not found in %s" % ctx.map)
+    env = 8                       # DOSBox's environment copy, checked below
+    need = image + env + 1
+    for free, enough in ((need - 1, False), (need, True)):
+        ctx.run({"K.TXT": b"ab red white\r\n"},
+                ["PAGE H %d" % (free + 1), dosrun.status("H.TXT"),
+                 "PAGE M MEM0.TXT", PRIME, "KROMALT K.TXT >OUT.TXT",
+                 dosrun.status("ST.TXT"), "PAGE M MEM.TXT"])
+        ctx.status("H.TXT", 0)
+        got_free, got_env = free_block_after_hold(ctx.memory("MEM0.TXT"))
+        ctx.check((got_free, got_env) == (free, env), "the free block is %d "
+                  "paragraphs and the environment %d, expected %d and %d"
+                  % (got_free, got_env, free, env))
+        copies = ctx.resident(ctx.memory(), 1 if enough else 0)
+        if enough:
+            ctx.status("ST.TXT", 0)
+            ctx.output("OUT.TXT", BANNER + b"ab red white\r\n")
+            if copies:
+                ctx.owns_tick(ctx.memory(), copies[0])
+        else:
+            ctx.status("ST.TXT", 254)
+            ctx.output("OUT.TXT", b"Not enough memory")
+        if ctx.errors:
+            return
+        ctx.result.remove()
+    ctx.notes.append("a start needs a free block of %d paragraphs (%d "
+                     "bytes); %d gives \"Not enough memory\""
+                     % (need, need * 16, need - 1))
+    # The README states the same figure.
+    with open(README_MD, encoding="utf-8") as f:
+        stated = re.findall(r"needs\s+a\s+free\s+block\s+of[\s|]*([\d,]+)"
+                            r"\s+paragraphs",
+                            f.read())
+    ctx.check(stated and all(int(x.replace(",", "")) == need
+                             for x in stated),
+              "README.md states a free block of %s paragraphs; measured %d"
+              % (" and ".join(stated) or "no figure for", need))
+
+
 def short_memory(ctx):
-    # A block that DOSBox will load the file into but that cannot hold the
-    # data group and its stack.
+    # A block DOSBox will load the file into, but too short for the image:
+    # static storage and the stack lie past the file's end.
     ctx.run({"K.TXT": b"ab red white\r\n"},
             ["PAGE H 470", "KROMALT K.TXT >OUT.TXT", dosrun.status("ST.TXT")])
     ctx.status("ST.TXT", 254)
@@ -442,6 +555,7 @@ def floppy(ctx):
     commands = ["DIR A: >DIR.TXT", "TYPE A:\\KEYWORDS.TXT >KW.TXT",
                 "CLS", PRIME, "A:\\KROMALT A:\\KEYWORDS.TXT",
                 dosrun.status("ST.TXT"), "PAGE W 20", "PAGE S ECHO.PG",
+                "PAGE M MEM.TXT",
                 "TYPE A:\\README.TXT >README.TXT",
                 "TYPE A:\\FILE_ID.DIZ >DIZ.TXT"]
     for k in range(len(chunks)):
@@ -459,6 +573,11 @@ def floppy(ctx):
                  b"README   TXT", b"FILE_ID  DIZ"):
         ctx.check(name in listing, "%s not on the floppy" % name.decode())
     ctx.status("ST.TXT", 0)
+    # What the package states it keeps with its own keyword file.
+    want = ctx.figure("kept_example_paragraphs")
+    for seg, size in ctx.resident(ctx.memory(), 1):
+        ctx.check(size == want, "resident block at %04X: %d paragraphs, the "
+                  "emulator measured %d with the example" % (seg, size, want))
 
     # The echo: the banner, then each group of the file on the floppy.
     words = (ctx.result.read("KW.TXT") or b"").split()
@@ -940,6 +1059,8 @@ SCENARIOS = dict(
     two_installs=two_installs,
     registers=registers,
     load_high=load_high,
+    load_high_as_it_comes=load_high_as_it_comes,
+    start_memory=start_memory,
     short_memory=short_memory,
     floppy=floppy,
     **{name: screen_case(name) for name in SCREEN_CASES},
@@ -963,6 +1084,7 @@ def main():
     parser.add_argument("--helpers")
     parser.add_argument("--dist")
     parser.add_argument("--kromoff")
+    parser.add_argument("--figures")
     parser.add_argument("names", nargs="*")
     args = parser.parse_args()
     if args.list:

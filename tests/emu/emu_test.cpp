@@ -2,6 +2,7 @@
 // a CPU below the 386, a short memory block checked before anything is
 // written, and timer ticks that nest or arrive during the start-up.
 #include "machine.h"
+#include "startup/messages.h"
 
 using namespace emu;
 
@@ -17,7 +18,7 @@ TEST(StartUp, CpuBelow386EndsWithMessageAndStatus1)
         m.cpu = cpu;
         m.run();
         if (cpu == Cpu::i386) {
-            EXPECT_EQ(m.output.rfind("KROMALT Ver 1.00", 0), 0u);
+            EXPECT_EQ(m.output, dos_text(banner_text) + dos_text(usage_text));
             EXPECT_EQ(m.exit_status, 0);
             continue;
         }
@@ -28,8 +29,9 @@ TEST(StartUp, CpuBelow386EndsWithMessageAndStatus1)
     }
 }
 
-// The block must reach the end of the stack; a short one is refused before
-// the stack or static storage, which would lie beyond it, is written.
+// The block must reach the end of the transient part and its static
+// storage; a short one is refused before the stack or static storage,
+// which would lie beyond it, is written.
 TEST(StartUp, MemoryCheckAgainstTheBlockEnd)
 {
     const uint16_t need = (uint16_t)read_map().at("image_paragraphs");
@@ -44,7 +46,7 @@ TEST(StartUp, MemoryCheckAgainstTheBlockEnd)
         EXPECT_EQ(m.first_write_beyond_block, 0u) << std::hex << c.top << ": " << m.first_write_beyond_block;
         if (c.enough) {
             EXPECT_EQ(m.exit_status, 0) << std::hex << c.top;
-            EXPECT_NE(m.output.find("Syntax"), std::string::npos);
+            EXPECT_EQ(m.output, dos_text(banner_text) + dos_text(usage_text));
             continue;
         }
         EXPECT_EQ(m.output, "Not enough memory") << std::hex << c.top;
@@ -87,7 +89,7 @@ TEST(Tick, NestedEntriesRestoreEverythingAndChain)
 
     EXPECT_TRUE(after == before) << "registers, flags or stack pointer changed by the tick";
     const uint32_t used = linear(foreign_stack_segment, foreign_sp) - m.lowest_foreign_write;
-    EXPECT_LE(used, 12u);
+    EXPECT_LE(used, entry_stack_bytes);
     std::printf("bytes used on the interrupted stack: %u\n", used);
     EXPECT_TRUE(m.stray_writes.empty()) << "first stray write at " << std::hex << m.stray_writes[0];
 

@@ -1,6 +1,7 @@
 // The real KROMALT.COM where DOS says no, and a table with an empty
 // keyword in it: cases the emulated DOS can stage and DOSBox cannot.
 #include "machine.h"
+#include "startup/messages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +10,7 @@ using namespace emu;
 
 namespace {
 
-const std::string banner = "KROMALT Ver 1.00  keyword highlighter for the 80x25 colour text screen\r\n";
+const std::string banner = dos_text(banner_text);
 const uint16_t memory_top = 0x9FFF;   // the Machine's default block end
 
 uint16_t psp_memory_top(Machine &m) { return m.read16(linear(load_segment, 2)); }

@@ -25,12 +25,24 @@ enum : uint16_t {
     foreign_stack_segment = 0x4000,
     foreign_sp = 0x0100,
 };
+// What a tick entry may use of the interrupted program's stack, its
+// interrupt frame included: the 6-byte frame and one 16-bit register.
+enum : uint32_t { entry_stack_bytes = 8 };
 
 // The colour text page at B800:0000: a character and an attribute byte a cell.
 enum : uint32_t { page_start = 0xB8000, page_bytes = 4000, page_cells = 2000 };
 using Page = std::vector<uint8_t>;
 
 inline uint32_t linear(uint16_t seg, uint16_t off) { return seg * 16u + off; }
+
+// A text of startup/messages.h as DOS gets it: each LF as CR LF.
+inline std::string dos_text(const char *text)
+{
+    std::string out;
+    for (; *text; ++text)
+        out += *text == '\n' ? std::string("\r\n") : std::string(1, *text);
+    return out;
+}
 
 // Symbols of the link map, such as tick_entry and stack_bottom.
 inline std::map<std::string, uint32_t> read_map(const char *path = KROMALT_MAP)
@@ -452,11 +464,49 @@ struct Machine {
         if (!check_writes)
             return;
         bool own = address >= image("resident_data") && address + size <= image("stack_top");
-        bool interrupted_stack = address >= foreign + foreign_sp - 12 && address + size <= foreign + foreign_sp;
+        bool interrupted_stack =
+            address >= foreign + foreign_sp - entry_stack_bytes && address + size <= foreign + foreign_sp;
         bool text_page = address >= page_start && address < page_start + page_bytes;
         if (!own && !interrupted_stack && !text_page)
             stray_writes.push_back(address);
     }
 };
+
+// What the keep call asks for after a start with `keyword_file`, and the
+// keywords it echoed: the resident size the package states (emu_figures
+// writes it for FILE_ID.DIZ and the README's test, the bench prints it).
+struct Kept {
+    int paragraphs = -1;
+    int keywords = 0;
+};
+
+inline Kept kept_with(const std::string &keyword_file)
+{
+    Machine m(" K.TXT");
+    m.files["K.TXT"] = keyword_file;
+    m.untrace();
+    m.run();
+    Kept k;
+    k.paragraphs = m.kept_paragraphs;
+    for (size_t at = m.output.find('\n'); at != std::string::npos; at = m.output.find('\n', at + 1))
+        ++k.keywords;
+    --k.keywords;   // the banner's line
+    return k;
+}
+
+// A table filled to its 32 entries with keywords of the longest length.
+inline std::string full_keyword_file()
+{
+    std::string text;
+    for (int i = 0; i < 32; ++i)
+        text += "keyword_of_21_chars_" + std::string(1, (char)('A' + i % 26)) + " +white red\r\n";
+    return text;
+}
+
+inline std::string file_text(const char *path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), {});
+}
 
 }  // namespace emu

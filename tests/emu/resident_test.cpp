@@ -103,7 +103,7 @@ struct Resident {
         kept_end = linear(load_segment, 0) + (uint32_t)m.kept_paragraphs * 16u;
         t.kept_begin = linear(load_segment, 0);
         t.kept_end = kept_end;
-        t.stack_low = linear(foreign_stack_segment, foreign_sp) - 12;
+        t.stack_low = linear(foreign_stack_segment, foreign_sp) - entry_stack_bytes;
         t.stack_high = linear(foreign_stack_segment, foreign_sp);
         uc_hook_add(m.uc, &hooks[0], UC_HOOK_CODE, (void *)on_tick_code, &t, 1, 0);
         uc_hook_add(m.uc, &hooks[1], UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, (void *)on_tick_access, &t, 1, 0);

@@ -3,7 +3,7 @@
 // interrupts are open, during the start-up too. After every pass the page
 // must equal the test bed's pass (resident/scan.cpp on platform/sim, linked
 // in) on the same input; after every tick the interrupted program must get
-// everything back, with at most 12 bytes used on its stack and nothing
+// everything back, with at most 8 bytes used on its stack and nothing
 // written outside attribute bytes and the resident block.
 //
 //   emu_stress [--ticks N] [--seed S]     (make stress STRESS_TICKS=N SEED=S)
@@ -27,7 +27,7 @@ uint64_t option_seed = 0;
 enum : uint32_t {
     old_vector = 0x500,                 // linear(old_vector_segment, 0)
     chain_marker = 0x00F0,              // written there by the previous owner
-    stack_limit = 12,                   // bytes a tick may use on a foreign stack
+    stack_limit = entry_stack_bytes,    // bytes a tick may use on a foreign stack
     startup_stack_room = 1024,          // what a tick may use below the start-up's SP
     max_tick_instructions = 500'000,    // a tick that runs longer has gone astray
 };

@@ -16,7 +16,7 @@
 #include "fuzz_check.h"
 #include "platform/sim/sim.h"
 #include "keywords/keyword_table.h"
-#include "tests/host/sim_helpers.h"
+#include "tests/shared/sim_helpers.h"
 
 namespace {
 

@@ -1,22 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "sim_helpers.h"
+#include "tests/shared/sim_helpers.h"
 #include "resident/scan.h"
 #include "keywords/keyword_table.h"
 #include "startup/startup.h"
+#include "startup/messages.h"
 
 namespace {
 
-const char usage_screen[] =
-    " Syntax:  KROMALT [path]keyword_filename \n"
-    "Loads as a TSR and highlights displayed text based on the list \n"
-    "of keywords and associated color attributes stored in the\n"
-    "keyword file. It works in 80x25 colour text mode only.\n"
-    "\n"
-    "KEYWORD FILE FORMAT     MEANING \n"
-    " keywrd1 red white      display keywrd1 as red on white \n"
-    " keywrd2 +bgreen black  display keywrd2 as bright blink green on black\n"
-    " keywrd3 +cyan magenta  display keywrd3 as bright cyan on magenta \n";
+const std::string usage_screen = usage_text;
 
 } // namespace
 

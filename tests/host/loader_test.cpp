@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sim_helpers.h"
+#include "tests/shared/sim_helpers.h"
 #include "keywords/keyword_table.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sim_helpers.h"
-#include "reference_pass.h"
+#include "tests/shared/sim_helpers.h"
+#include "tests/shared/reference_pass.h"
 #include "keywords/keyword_table.h"
 #include "resident/scan.h"
 #include "startup/startup.h"
