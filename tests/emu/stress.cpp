@@ -221,9 +221,9 @@ void load_test_bed(const KeywordFile &f)
     std::memset(&keyword_table, 0, sizeof keyword_table);
     for (size_t i = 0; i < f.groups.size(); ++i) {
         const Group &g = f.groups[i];
-        std::memcpy(keyword_table.keyword_text[i], g.keyword.c_str(), g.keyword.size() + 1);
-        keyword_table.fore_attr[i] = g.fore < 0 ? 0 : color_value(g.fore);
-        keyword_table.back_attr[i] = g.back < 0 ? 0 : color_value(g.back);
+        std::memcpy(keyword_table[i].keyword_text, g.keyword.c_str(), g.keyword.size() + 1);
+        keyword_table[i].fore_attr = g.fore < 0 ? 0 : color_value(g.fore);
+        keyword_table[i].back_attr = g.back < 0 ? 0 : color_value(g.back);
     }
     keyword_count = (uint8_t)f.groups.size();
     screen_end = far_ptr{0x0F9F, 0xB800};
@@ -455,7 +455,7 @@ struct Bed {
         for (uint32_t i = 0; i < page_bytes; ++i) {
             if (got[i] != sim_text_page[i]) {
                 failure = "after pass " + std::to_string(passes) + " (keyword " + std::to_string(k) + " \"" +
-                          printable(keyword_table.keyword_text[k]) + "\"): page byte " + std::to_string(i) + " (cell " +
+                          printable(keyword_table[k].keyword_text) + "\"): page byte " + std::to_string(i) + " (cell " +
                           std::to_string(i / 2) + ") is " + hex(got[i]) + ", the test bed has " +
                           hex(sim_text_page[i]);
                 return false;

@@ -215,7 +215,7 @@ int check(const char *path, const char *screen_path, const char *png_path)
     size_t groups = words.size() / 3;
     bool same = run.end == sim_end::kept && count == (groups < keyword_capacity ? groups : (size_t)keyword_capacity);
     for (unsigned i = 0; same && i < count; ++i)
-        same = stored_form(words[3 * i].bytes, keyword_text_size) == keyword_table.keyword_text[i];
+        same = stored_form(words[3 * i].bytes, keyword_text_size) == keyword_table[i].keyword_text;
     if (!same) {
         std::fprintf(stderr, "kromalt-check: internal error: the loader read %s differently\n", path);
         return unreadable;
@@ -226,11 +226,11 @@ int check(const char *path, const char *screen_path, const char *png_path)
                     "background");
     }
     for (unsigned i = 0; i < count; ++i) {
-        std::string keyword = keyword_table.keyword_text[i];
+        std::string keyword = keyword_table[i].keyword_text;
         const char *fore = keyword_names.fore_name[i];
         const char *back = keyword_names.back_name[i];
-        uint8_t fore_attr = keyword_table.fore_attr[i];
-        uint8_t back_attr = keyword_table.back_attr[i];
+        uint8_t fore_attr = keyword_table[i].fore_attr;
+        uint8_t back_attr = keyword_table[i].back_attr;
         uint8_t attr = (uint8_t)((back_attr << 4) | fore_attr);   // as the pass composes it
 
         std::string sample = cp437_to_utf8(keyword);
@@ -255,9 +255,9 @@ int check(const char *path, const char *screen_path, const char *png_path)
                                       "set to 16 background colours (attribute " + hex_byte(attr) + ")");
 
         for (unsigned j = 0; j < i && !keyword.empty(); ++j) {
-            if (keyword != keyword_table.keyword_text[j])
+            if (keyword != keyword_table[j].keyword_text)
                 continue;
-            uint8_t earlier = (uint8_t)((keyword_table.back_attr[j] << 4) | keyword_table.fore_attr[j]);
+            uint8_t earlier = (uint8_t)((keyword_table[j].back_attr << 4) | keyword_table[j].fore_attr);
             c.warn(keyword_word.line, "keyword " + shown(keyword) + " is stored twice (first on line " +
                                       std::to_string(words[3 * j].line) + ")" +
                                       (earlier != attr ? ": its cells change colour with every round" : ""));
