@@ -148,6 +148,30 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// What stays resident (the keep call's DX) with no entry, with the example
+// file and with a full table of the longest keywords.
+void print_resident_sizes()
+{
+    std::ifstream example(KROMALT_EXAMPLES "/KEYWORDS.TXT", std::ios::binary);
+    std::string longest;
+    for (int i = 0; i < 32; ++i)
+        longest += "ABCDEFGHIJKLMNOPQRST" + std::string(1, (char)('a' + i % 26)) + " red blue\r\n";
+    const struct { const char *name; std::string file; } starts[] = {
+        {"no keyword (a missing file, two words)", ""},
+        {"examples/KEYWORDS.TXT (7 keywords)", std::string((std::istreambuf_iterator<char>(example)), {})},
+        {"32 keywords of 21 characters", longest},
+    };
+    for (const auto &start : starts) {
+        Machine m(start.file.empty() ? " NOFILE.TXT" : " KW.TXT");
+        m.files["KW.TXT"] = start.file;
+        m.untrace();
+        m.run();
+        EXPECT_GT(m.kept_paragraphs, 0) << start.name;
+        std::printf("Resident with %s: %d paragraphs = %s bytes\n", start.name, m.kept_paragraphs,
+                    grouped((uint64_t)m.kept_paragraphs * 16).c_str());
+    }
+}
+
 TEST(Bench, TickCostBesideTheStraightforwardPass)
 {
     const std::vector<std::string> keywords = {"E", "CONFIG", "C:\\GAMES\\KROMALT\\DEMO"};
@@ -206,8 +230,8 @@ TEST(Bench, TickCostBesideTheStraightforwardPass)
     std::printf("\nKeywords: \"E\", \"CONFIG\", \"C:\\GAMES\\KROMALT\\DEMO\" (1, 6 and 21 characters).\n");
 
     std::ifstream com(KROMALT_COM, std::ios::binary | std::ios::ate);
-    std::printf("Resident: %d paragraphs = %s bytes (the keep call's DX)\n", kept,
-                grouped((uint64_t)kept * 16).c_str());
+    (void)kept;
+    print_resident_sizes();
     std::printf("KROMALT.COM: %s bytes\n", grouped((uint64_t)com.tellg()).c_str());
 
     EXPECT_LE(median(ours), max_median_instructions_per_cell);

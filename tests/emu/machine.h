@@ -24,7 +24,11 @@ enum : uint16_t {
     foreground_segment = 0x3000,   // where an interrupted program resumes
     foreign_stack_segment = 0x4000,
     foreign_sp = 0x0100,
+    environment_segment = 0x0F00,  // PSP:2Ch as DOS leaves it
 };
+
+// The BIOS data area's video mode byte, 0040:0049.
+enum : uint32_t { bios_video_mode_byte = 0x449 };
 
 // The colour text page at B800:0000: a character and an attribute byte a cell.
 enum : uint32_t { page_start = 0xB8000, page_bytes = 4000, page_cells = 2000 };
@@ -32,7 +36,7 @@ using Page = std::vector<uint8_t>;
 
 inline uint32_t linear(uint16_t seg, uint16_t off) { return seg * 16u + off; }
 
-// Symbols of the link map, such as tick_entry and stack_bottom.
+// Symbols of the link map, such as tick_entry and tick_stack_bottom.
 inline std::map<std::string, uint32_t> read_map(const char *path = KROMALT_MAP)
 {
     std::map<std::string, uint32_t> symbols;
@@ -83,6 +87,11 @@ struct Machine {
     int kept_paragraphs = -1;     // 31h's DX, or -1
     int resized_to = -1;          // 4Ah's BX
     bool stop_after_set_vector = false;
+    bool stop_after_resize = false;
+    bool refuse_free = false;     // 49h fails
+    int freed_segment = -1;       // 49h's ES, or -1
+    // Instructions of the resident part that ran with IF set: none may.
+    std::vector<uint32_t> resident_code_with_if;
     Cpu cpu = Cpu::i386;
     bool patch_flags_next = false;
     bool non_8086_opcode_seen = false;
@@ -119,10 +128,15 @@ struct Machine {
         uint8_t psp[256] = {0xCD, 0x20};
         psp[2] = (uint8_t)memory_top;
         psp[3] = (uint8_t)(memory_top >> 8);
+        psp[0x2C] = (uint8_t)environment_segment;
+        psp[0x2D] = (uint8_t)(environment_segment >> 8);
         psp[0x80] = (uint8_t)tail.size();
         tail.copy((char *)psp + 0x81, tail.size());
         psp[0x81 + tail.size()] = '\r';
         uc_mem_write(uc, linear(load_segment, 0), psp, sizeof psp);
+
+        const uint8_t mode = 3;   // 80 x 25 colour text
+        uc_mem_write(uc, bios_video_mode_byte, &mode, 1);
 
         uint8_t iret = 0xCF;
         uc_mem_write(uc, linear(old_vector_segment, 0), &iret, 1);
@@ -152,6 +166,9 @@ struct Machine {
     uint16_t read16(uint32_t at) { uint16_t v = 0; uc_mem_read(uc, at, &v, 2); return v; }
     void write16(uint32_t at, uint16_t v) { uc_mem_write(uc, at, &v, 2); }
     uint32_t image(const char *name) { return linear(load_segment, (uint16_t)sym.at(name)); }
+    // What the keep call keeps with `entries` loaded: the table is the
+    // resident part's last, and only its loaded entries stay.
+    int kept_for(unsigned entries) { return (int)((sym.at("keyword_table") + 24 * entries + 15) / 16); }
     uint32_t pc() { return linear((uint16_t)get(UC_X86_REG_CS), (uint16_t)get(UC_X86_REG_EIP)); }
 
     Page read_page()
@@ -272,6 +289,13 @@ struct Machine {
             if (stop_after_set_vector)
                 uc_emu_stop(uc);
             break;
+        case 0x49:
+            freed_segment = (int)get(UC_X86_REG_ES);
+            if (refuse_free || freed_segment != environment_segment) {
+                set(UC_X86_REG_EAX, 9);   // invalid memory block
+                flags |= flag_cf;
+            }
+            break;
         case 0x4A:
             EXPECT_EQ(get(UC_X86_REG_ES), load_segment);
             resized_to = (int)bx;
@@ -280,6 +304,8 @@ struct Machine {
                 set(UC_X86_REG_EBX, block_end / 16 - load_segment);
                 flags |= flag_cf;
             }
+            if (stop_after_resize)
+                uc_emu_stop(uc);
             break;
         case 0x31:
             kept_paragraphs = (int)dx;
@@ -354,6 +380,9 @@ struct Machine {
         };
         if (address == image("tick_handler_body"))
             at_body.push_back(here());
+        if (address >= std::min(image("tick_handler_body"), image("tick_entry")) && address < image("resident_data") &&
+            (get(UC_X86_REG_EFLAGS) & flag_if))
+            resident_code_with_if.push_back(address);
         if (address == linear(old_vector_segment, 0))
             at_old_vector.push_back(here());
     }
@@ -373,7 +402,7 @@ struct Machine {
             first_write_beyond_block = address;
         if (!check_writes)
             return;
-        bool own = address >= image("resident_data") && address + size <= image("stack_top");
+        bool own = address >= image("resident_data") && address + size <= image("tick_stack_top");
         bool interrupted_stack = address >= foreign + foreign_sp - 12 && address + size <= foreign + foreign_sp;
         bool text_page = address >= page_start && address < page_start + page_bytes;
         if (!own && !interrupted_stack && !text_page)
