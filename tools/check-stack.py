@@ -22,8 +22,8 @@ TICK_ROOT = "tick_handler_body"
 # Interrupts stay off for the whole of a tick, so no tick nests in another
 # and one tick's need is the tick stack's: what the entry saves there (48
 # bytes, tick_entry.S), the pass, and an NMI, which no CLI holds off: its
-# frame and what its handler pushes, allowed 26. MARGIN of the tick stack
-# always stays free: room for the pass to grow is what is left beyond it.
+# frame and what its handler pushes, allowed 26. TICK_MARGIN bytes of the
+# stack always stay free: the pass may grow into what is left beyond them.
 TICK_SAVED = 48
 NMI_FRAMES = 6 + 26
 TICK_MARGIN = 32
