@@ -77,6 +77,7 @@ TEST(Tick, InterruptsStayOffFromEntryToChainAndEverythingIsRestored)
     const Registers before = foreground_registers();
     m.write_page(Page(page_bytes, 0));
     m.check_writes = true;
+    m.lowest_tick_stack_write = 0xFFFFFFFF;   // the start-up cleared it
     const uint32_t back = linear(foreground_segment, 0);
     for (int tick = 0; tick < 3; ++tick) {
         m.load(before);
@@ -90,6 +91,13 @@ TEST(Tick, InterruptsStayOffFromEntryToChainAndEverythingIsRestored)
     EXPECT_LE(used, 12u);
     std::printf("bytes used on the interrupted stack: %u\n", used);
     EXPECT_TRUE(m.stray_writes.empty()) << "first stray write at " << std::hex << m.stray_writes[0];
+
+    // The build's stack check allows a tick 120 bytes of the tick stack, 32
+    // of them for an NMI; the ticks here used what it measured.
+    const uint32_t tick_stack = m.image("tick_stack_top") - m.lowest_tick_stack_write;
+    std::printf("bytes used on the tick stack: %u of %u\n", tick_stack,
+                m.sym.at("tick_stack_top") - m.sym.at("tick_stack_bottom"));
+    EXPECT_LE(tick_stack, 120u - 32u);
 
     ASSERT_EQ(m.at_body.size(), 3u);
     for (const Registers &r : m.at_body) {

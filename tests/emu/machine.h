@@ -96,6 +96,7 @@ struct Machine {
     bool patch_flags_next = false;
     bool non_8086_opcode_seen = false;
     uint32_t lowest_foreign_write = 0xFFFFFFFF;
+    uint32_t lowest_tick_stack_write = 0xFFFFFFFF;
     std::vector<uint32_t> stray_writes;   // outside what the program may write
     bool check_writes = false;
     uint32_t block_end;                 // linear, from the PSP's memory top
@@ -397,6 +398,8 @@ struct Machine {
         uint32_t foreign = linear(foreign_stack_segment, 0);
         if (address >= foreign && address < foreign + 0x10000)
             lowest_foreign_write = std::min(lowest_foreign_write, address);
+        if (address >= image("tick_stack_bottom") && address < image("tick_stack_top"))
+            lowest_tick_stack_write = std::min(lowest_tick_stack_write, address);
         if (address + size > block_end && address < linear(load_segment, 0) + 0x10000 &&
             first_write_beyond_block == 0)
             first_write_beyond_block = address;
