@@ -50,7 +50,7 @@ SECTIONS
         . = ALIGN(16);
     }
     resident_end = ABSOLUTE(.);
-    ASSERT(keyword_table_end - keyword_table == 32 * 24, "the keyword table must be the resident part's last")
+    ASSERT(keyword_table_end - keyword_table == 32 * 24, "the table's section must hold the 32 entries and nothing else")
 
     /* Linked above the resident part, stored in the file right after its
      * code. */
