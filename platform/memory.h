@@ -1,5 +1,6 @@
 // What the remover needs of DOS beyond platform.h: DOS's memory chain,
-// the memory of other programs, and a vector changed in one step. Each
+// the memory of other programs, and a vector changed in one step. It
+// frees blocks with platform.h's dos_free_block. Each
 // build provides them: platform/dos/ on the real machine, platform/sim/
 // on the host test bed.
 #pragma once
@@ -16,13 +17,12 @@ enum : uint16_t {
 };
 enum : uint8_t { mcb_middle = 'M', mcb_last = 'Z' };
 
-// The program segment prefix: where it keeps its environment's segment.
-enum : uint16_t { psp_environment = 0x2C };
+// Where a program segment prefix keeps its environment's segment.
+enum : uint16_t { psp_environment_offset = 0x2C };
 
 uint16_t dos_first_memory_block();                   // 52h: the first MCB's segment
 bool dos_get_upper_memory_link(uint8_t *linked);     // 5802h; false on a DOS without it
 bool dos_set_upper_memory_link(uint8_t linked);      // 5803h
-bool dos_free_block(uint16_t segment);               // 49h
 
 uint8_t far_read8(uint16_t segment, uint16_t offset);
 uint16_t far_read16(uint16_t segment, uint16_t offset);

@@ -41,6 +41,7 @@ void dos_close(uint16_t handle);                              // 3Eh
 // Vectors, memory and process end.
 far_ptr dos_get_vector(uint8_t vector);                       // 35h
 void dos_set_vector(uint8_t vector, far_ptr handler);         // 25h
+bool dos_free_block(uint16_t segment);                        // 49h
 bool dos_resize_block(uint16_t segment, uint16_t paragraphs); // 4Ah
 void dos_keep(uint8_t code, uint16_t paragraphs);             // 31h; returns only if it failed
 [[noreturn]] void dos_terminate(uint8_t status);              // 4Ch
@@ -50,5 +51,9 @@ uint16_t psp_segment();
 uint8_t *psp_command_tail();            // PSP:80h, the length byte
 uint16_t psp_memory_top();              // PSP:02h, first segment past the block
 void set_psp_memory_top(uint16_t segment);
-uint16_t resident_image_paragraphs();   // PSP up to the resident part's end
+uint16_t psp_environment();             // PSP:2Ch, the environment's segment or 0
+void set_psp_environment(uint16_t segment);
+// Paragraphs from the PSP up to `end`, an address in the resident part
+// (its last byte kept is the one before `end`).
+uint16_t resident_paragraphs_to(const void *end);
 far_ptr tick_handler_address();         // the interrupt entry

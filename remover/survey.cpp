@@ -94,7 +94,7 @@ bool read_copy(const memory_block_t &b, resident_copy_t *copy)
 // name a block long since freed or handed to someone else.
 void find_environment(resident_copy_t *copy)
 {
-    const uint16_t env = far_read16(copy->psp, psp_environment);
+    const uint16_t env = far_read16(copy->psp, psp_environment_offset);
     if (env == 0 || env == copy->psp)
         return;
     uint16_t damaged = 0;

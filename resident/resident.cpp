@@ -1,6 +1,6 @@
 #include "resident/resident.h"
 
-keyword_table_t keyword_table;
+keyword_entry keyword_table[keyword_capacity];
 uint8_t keyword_count;
 far_ptr screen_end;
 uint16_t resident_paragraphs;

@@ -5,7 +5,6 @@
 
 extern "C" {
 void tick_entry();                          // tick_entry.S
-extern const char resident_image_paragraphs_symbol[] asm("resident_image_paragraphs");  // com.ld
 }
 
 static inline uint16_t offset_of(const void *p)
@@ -107,6 +106,20 @@ void dos_set_vector(uint8_t vector, far_ptr handler)
                  : "cc", "memory");
 }
 
+bool dos_free_block(uint16_t segment)
+{
+    bool failed;
+    uint16_t ax = 0x4900;
+    asm volatile("pushw %%es\n\t"
+                 "movw %2, %%es\n\t"
+                 "int $0x21\n\t"
+                 "popw %%es"
+                 : "=@ccc"(failed), "+a"(ax)
+                 : "r"(segment)
+                 : "memory");
+    return !failed;
+}
+
 bool dos_resize_block(uint16_t segment, uint16_t paragraphs)
 {
     bool failed;
@@ -160,9 +173,22 @@ void set_psp_memory_top(uint16_t segment)
     asm volatile("movw %0, %%cs:2" : : "r"(segment) : "memory");
 }
 
-uint16_t resident_image_paragraphs()
+uint16_t psp_environment()
 {
-    return offset_of(resident_image_paragraphs_symbol);   // an absolute symbol
+    uint16_t segment;
+    asm volatile("movw %%cs:0x2c, %0" : "=r"(segment) : : "memory");
+    return segment;
+}
+
+void set_psp_environment(uint16_t segment)
+{
+    asm volatile("movw %0, %%cs:0x2c" : : "r"(segment) : "memory");
+}
+
+uint16_t resident_paragraphs_to(const void *end)
+{
+    // An offset in the program's segment counts its bytes from the PSP.
+    return (uint16_t)((offset_of(end) + 15u) >> 4);
 }
 
 far_ptr tick_handler_address()

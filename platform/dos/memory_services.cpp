@@ -37,20 +37,6 @@ bool dos_set_upper_memory_link(uint8_t linked)
     return !failed;
 }
 
-bool dos_free_block(uint16_t segment)
-{
-    bool failed;
-    uint16_t ax = 0x4900;
-    asm volatile("pushw %%es\n\t"
-                 "movw %2, %%es\n\t"
-                 "int $0x21\n\t"
-                 "popw %%es"
-                 : "=@ccc"(failed), "+a"(ax)
-                 : "r"(segment)
-                 : "memory");
-    return !failed;
-}
-
 uint8_t far_read8(uint16_t segment, uint16_t offset)
 {
     uint8_t value;

@@ -8,7 +8,7 @@
     .section .resident.header, "aw"
     .globl resident_header, old_tick_vector
 resident_header:
-    .ascii "KROMALT"
+    .ascii "KROMAL"
     .byte 1                     // resident_layout_version
     .word tick_entry
 old_tick_vector:

@@ -11,6 +11,7 @@
 uint8_t sim_text_page[text_page_bytes];
 bool sim_page_fault;
 bool sim_interrupts_on = true;
+uint8_t sim_video_mode = 3;
 uint8_t sim_psp_bytes[256];
 
 extern "C" char kromalt_statics_begin[], kromalt_statics_end[];   // statics.ld
@@ -195,6 +196,12 @@ void dos_set_vector(uint8_t vector, far_ptr handler)
     vectors[vector] = handler;
 }
 
+bool dos_free_block(uint16_t segment)
+{
+    log_call("49 " + hex(segment, 4));
+    return !config->refuse_free && segment == config->environment;
+}
+
 bool dos_resize_block(uint16_t segment, uint16_t paragraphs)
 {
     log_call("4A " + hex(segment, 4) + " " + hex(paragraphs, 4));
@@ -222,7 +229,20 @@ uint16_t psp_segment() { return config->psp; }
 uint8_t *psp_command_tail() { return sim_psp_bytes + 0x80; }
 uint16_t psp_memory_top() { return memory_top_field; }
 void set_psp_memory_top(uint16_t segment) { memory_top_field = segment; }
-uint16_t resident_image_paragraphs() { return config->resident_image_paragraphs; }
+uint16_t psp_environment() { return (uint16_t)(sim_psp_bytes[0x2C] | sim_psp_bytes[0x2D] << 8); }
+
+void set_psp_environment(uint16_t segment)
+{
+    sim_psp_bytes[0x2C] = (uint8_t)segment;
+    sim_psp_bytes[0x2D] = (uint8_t)(segment >> 8);
+}
+
+uint16_t resident_paragraphs_to(const void *end)
+{
+    const char *table = reinterpret_cast<const char *>(keyword_table);
+    size_t bytes = static_cast<const char *>(end) - table;
+    return (uint16_t)(config->resident_fixed_paragraphs + (bytes + 15) / 16);
+}
 far_ptr tick_handler_address() { return sim_handler_address; }
 
 // ---------------------------------------------------------------- runs
@@ -238,6 +258,7 @@ sim_result sim_run(const sim_config &cfg)
     handles.clear();
     next_handle = 5;
     sim_interrupts_on = true;
+    sim_video_mode = 3;
     sim_page_fault = false;
     for (far_ptr &v : vectors)
         v = far_ptr{};
@@ -251,6 +272,7 @@ sim_result sim_run(const sim_config &cfg)
     std::memcpy(sim_psp_bytes + 0x81, cfg.command_tail.data(), length);
     if (length < 127)
         sim_psp_bytes[0x81 + length] = '\r';
+    set_psp_environment(cfg.environment);
 
     if (setjmp(run_end) == 0) {
         // The entry's own check, before any static storage is touched.
@@ -271,8 +293,9 @@ unsigned sim_ticks(unsigned count)
         handler.offset != sim_handler_address.offset)
         return 0;
     for (unsigned i = 0; i < count; ++i) {
-        sim_interrupts_on = true;   // the entry's sti before the body
+        sim_interrupts_on = false;   // as the INT leaves them, for the whole entry
         tick_handler_body();
+        sim_interrupts_on = true;    // the interrupted flags, back by the chain
     }
     return count;
 }

@@ -107,11 +107,13 @@ class Context:
         self.notes = []
         self.result = None
 
-    def resident_image_paragraphs(self):
-        value = dospage.map_symbol(self.map, "resident_image_paragraphs")
-        if value is None:
-            raise Failed("resident_image_paragraphs not found in %s" % self.map)
-        return value
+    def resident_paragraphs(self, entries):
+        """What the copy keeps with `entries` loaded: the keyword table is
+        the resident part's last, and only its loaded entries stay."""
+        table = dospage.map_symbol(self.map, "keyword_table")
+        if table is None:
+            raise Failed("keyword_table not found in %s" % self.map)
+        return (table + 24 * entries + 15) // 16
 
     def figure(self, name):
         """A figure the emulator measured (the build's figures.txt)."""
@@ -270,8 +272,9 @@ def echo_redirected(ctx):
     ctx.status("ST.TXT", 0)
     ctx.output("OUT.TXT",
                BANNER + b"".join(b"%s %s %s\r\n" % g for g in groups))
-    copies = ctx.resident(ctx.memory(), 1)
-    resident_size(ctx, copies)
+    mem = ctx.memory()
+    copies = ctx.resident(mem, 1)
+    resident_size(ctx, mem, copies, 32, 2000)
     # A full table: what the package states as the most it keeps.
     most = ctx.figure("kept_most_paragraphs")
     for seg, size in copies:
@@ -298,13 +301,22 @@ def echo_on_the_console(ctx):
         ctx.notes.extend(problems)
 
 
-def resident_size(ctx, copies):
-    want = ctx.resident_image_paragraphs()
+def resident_size(ctx, mem, copies, entries, most_bytes=None):
+    """Each copy's block holds the fixed part and its entries, and the copy
+    owns no other block: its environment went back to DOS."""
+    want = ctx.resident_paragraphs(entries)
     for seg, size in copies:
         ctx.check(size == want, "resident block at %04X: %d paragraphs, the "
-                  "map's resident_image_paragraphs is %d" % (seg, size, want))
-        ctx.notes.append("resident: %d paragraphs (%d bytes), "
-                         "resident_image_paragraphs %d" % (size, size * 16, want))
+                  "map says %d with %d entries" % (seg, size, want, entries))
+        if most_bytes is not None:
+            ctx.check(size * 16 <= most_bytes, "resident block at %04X: %d bytes, "
+                      "more than %d" % (seg, size * 16, most_bytes))
+        others = [(s, n) for s, _, owner, n, _ in mem.blocks
+                  if owner == seg + 1 and s != seg]
+        ctx.check(not others, "the copy at %04X still owns the blocks %r "
+                  "(its environment?)" % (seg, others))
+        ctx.notes.append("resident: %d paragraphs (%d bytes) with %d entries"
+                         % (size, size * 16, entries))
 
 
 # Starts that go resident with an empty table: command tail, files, the
@@ -331,9 +343,42 @@ def empty_table_case(name):
         copies = ctx.resident(mem, 1)
         if copies:
             ctx.owns_tick(mem, copies[0])
-        resident_size(ctx, copies)
+        resident_size(ctx, mem, copies, 0)
         ctx.page("R1.PG", page)
     return scenario
+
+
+EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                       "..", "..", "examples", "KEYWORDS.TXT")
+
+
+def example_memory(ctx):
+    # The example file's copy: its seven entries and nothing else.
+    with open(EXAMPLE, "rb") as f:
+        example = f.read()
+    ctx.run({"KEYWORDS.TXT": example},
+            [PRIME, "KROMALT KEYWORDS.TXT >OUT.TXT", dosrun.status("ST.TXT"),
+             "PAGE M MEM.TXT"])
+    ctx.status("ST.TXT", 0)
+    mem = ctx.memory()
+    copies = ctx.resident(mem, 1)
+    if copies:
+        ctx.owns_tick(mem, copies[0])
+    resident_size(ctx, mem, copies, 7, 1300)
+
+
+def graphics_mode(ctx):
+    # In CGA mode 4 the 16 KiB at B800h are pixels: filled with the
+    # keyword's character they stay exactly as written. Back in text mode
+    # the keyword is painted again.
+    page = Page().text(300, "E E", (0x4F, [0, 2]))
+    ctx.run({"K.TXT": b"E +white red\r\n", "P1.PG": bytes(page.data)},
+            [PRIME, "KROMALT K.TXT >OUT.TXT", dosrun.status("ST.TXT"),
+             PRIME, "PAGE G 6", dosrun.status("G.TXT"),
+             "PAGE T P1.PG 3 R1.PG"])
+    ctx.status("ST.TXT", 0)
+    ctx.status("G.TXT", 0)
+    ctx.page("R1.PG", page)
 
 
 def two_installs(ctx):
@@ -1057,6 +1102,8 @@ SCENARIOS = dict(
     echo_redirected=echo_redirected,
     echo_on_the_console=echo_on_the_console,
     two_installs=two_installs,
+    example_memory=example_memory,
+    graphics_mode=graphics_mode,
     registers=registers,
     load_high=load_high,
     load_high_as_it_comes=load_high_as_it_comes,

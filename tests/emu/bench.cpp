@@ -213,6 +213,7 @@ TEST(Bench, TickCostBesideTheStraightforwardPass)
                 "(%d keywords), %d paragraphs = %s bytes at most (32 keywords)\n",
                 example.paragraphs, grouped((uint64_t)example.paragraphs * 16).c_str(), example.keywords,
                 most.paragraphs, grouped((uint64_t)most.paragraphs * 16).c_str());
+    (void)kept;
     std::printf("KROMALT.COM: %s bytes\n", grouped((uint64_t)com.tellg()).c_str());
 
     EXPECT_LE(median(ours), max_median_instructions_per_cell);

@@ -24,10 +24,14 @@ enum : uint16_t {
     foreground_segment = 0x3000,   // where an interrupted program resumes
     foreign_stack_segment = 0x4000,
     foreign_sp = 0x0100,
+    environment_segment = 0x0F00,  // PSP:2Ch as DOS leaves it
 };
 // What a tick entry may use of the interrupted program's stack, its
 // interrupt frame included: the 6-byte frame and one 16-bit register.
 enum : uint32_t { entry_stack_bytes = 8 };
+
+// The BIOS data area's video mode byte, 0040:0049.
+enum : uint32_t { bios_video_mode_byte = 0x449 };
 
 // The colour text page at B800:0000: a character and an attribute byte a cell.
 enum : uint32_t { page_start = 0xB8000, page_bytes = 4000, page_cells = 2000 };
@@ -44,7 +48,7 @@ inline std::string dos_text(const char *text)
     return out;
 }
 
-// Symbols of the link map, such as tick_entry and stack_bottom.
+// Symbols of the link map, such as tick_entry and tick_stack_bottom.
 inline std::map<std::string, uint32_t> read_map(const char *path = KROMALT_MAP)
 {
     std::map<std::string, uint32_t> symbols;
@@ -95,10 +99,16 @@ struct Machine {
     int kept_paragraphs = -1;     // 31h's DX, or -1
     int resized_to = -1;          // 4Ah's BX
     bool stop_after_set_vector = false;
+    bool stop_after_resize = false;
+    bool refuse_free = false;     // 49h fails
+    int freed_segment = -1;       // 49h's ES, or -1
+    // Instructions of the resident part that ran with IF set: none may.
+    std::vector<uint32_t> resident_code_with_if;
     Cpu cpu = Cpu::i386;
     bool patch_flags_next = false;
     bool non_8086_opcode_seen = false;
     uint32_t lowest_foreign_write = 0xFFFFFFFF;
+    uint32_t lowest_tick_stack_write = 0xFFFFFFFF;
     std::vector<uint32_t> stray_writes;   // outside what the program may write
     bool check_writes = false;
     uint32_t block_end;                 // linear, from the PSP's memory top
@@ -119,6 +129,7 @@ struct Machine {
     // 5803h read and set the upper-memory link, 49h frees a block (owner
     // 0; with fill_freed its bytes become INT 3, so that anything run from
     // freed memory shows).
+    bool memory_chain = false;
     uint8_t upper_memory_linked = 0;
     std::vector<uint16_t> freed;
     bool fill_freed = false;
@@ -143,10 +154,15 @@ struct Machine {
         uint8_t psp[256] = {0xCD, 0x20};
         psp[2] = (uint8_t)memory_top;
         psp[3] = (uint8_t)(memory_top >> 8);
+        psp[0x2C] = (uint8_t)environment_segment;
+        psp[0x2D] = (uint8_t)(environment_segment >> 8);
         psp[0x80] = (uint8_t)tail.size();
         tail.copy((char *)psp + 0x81, tail.size());
         psp[0x81 + tail.size()] = '\r';
         uc_mem_write(uc, linear(load_segment, 0), psp, sizeof psp);
+
+        const uint8_t mode = 3;   // 80 x 25 colour text
+        uc_mem_write(uc, bios_video_mode_byte, &mode, 1);
 
         uint8_t iret = 0xCF;
         uc_mem_write(uc, linear(old_vector_segment, 0), &iret, 1);
@@ -200,6 +216,9 @@ struct Machine {
     uint16_t read16(uint32_t at) { uint16_t v = 0; uc_mem_read(uc, at, &v, 2); return v; }
     void write16(uint32_t at, uint16_t v) { uc_mem_write(uc, at, &v, 2); }
     uint32_t image(const char *name) { return linear(load_segment, (uint16_t)sym.at(name)); }
+    // What the keep call keeps with `entries` loaded: the table is the
+    // resident part's last, and only its loaded entries stay.
+    int kept_for(unsigned entries) { return (int)((sym.at("keyword_table") + 24 * entries + 15) / 16); }
     uint32_t pc() { return linear((uint16_t)get(UC_X86_REG_CS), (uint16_t)get(UC_X86_REG_EIP)); }
 
     Page read_page()
@@ -325,6 +344,13 @@ struct Machine {
             if (stop_after_set_vector)
                 uc_emu_stop(uc);
             break;
+        case 0x49:
+            freed_segment = (int)get(UC_X86_REG_ES);
+            if (refuse_free || freed_segment != environment_segment) {
+                set(UC_X86_REG_EAX, 9);   // invalid memory block
+                flags |= flag_cf;
+            }
+            break;
         case 0x4A:
             EXPECT_EQ(get(UC_X86_REG_ES), load_segment);
             resized_to = (int)bx;
@@ -333,6 +359,8 @@ struct Machine {
                 set(UC_X86_REG_EBX, block_end / 16 - load_segment);
                 flags |= flag_cf;
             }
+            if (stop_after_resize)
+                uc_emu_stop(uc);
             break;
         case 0x31:
             kept_paragraphs = (int)dx;
@@ -345,7 +373,12 @@ struct Machine {
         set(UC_X86_REG_EFLAGS, flags);
     }
 
-    void set_first_mcb(uint16_t segment) { write16(linear(0x0070, 0x0024), segment); }
+    // From here on 49h frees by the chain, as for KROMOFF.
+    void set_first_mcb(uint16_t segment)
+    {
+        write16(linear(0x0070, 0x0024), segment);
+        memory_chain = true;
+    }
 
     bool memory_chain_service(uint8_t ah, uint8_t al, uint32_t bx, uint32_t &flags)
     {
@@ -361,7 +394,7 @@ struct Machine {
                 upper_memory_linked = (uint8_t)bx;
             return true;
         }
-        if (ah != 0x49)
+        if (ah != 0x49 || !memory_chain)
             return false;
         const uint16_t segment = (uint16_t)get(UC_X86_REG_ES);
         uint8_t type = 0;
@@ -442,6 +475,9 @@ struct Machine {
         };
         if (address == image("tick_handler_body"))
             at_body.push_back(here());
+        if (address >= std::min(image("tick_handler_body"), image("tick_entry")) && address < image("resident_data") &&
+            (get(UC_X86_REG_EFLAGS) & flag_if))
+            resident_code_with_if.push_back(address);
         if (address == linear(old_vector_segment, 0))
             at_old_vector.push_back(here());
         if (address >= forbidden_begin && address < forbidden_end)
@@ -458,12 +494,14 @@ struct Machine {
         uint32_t foreign = linear(foreign_stack_segment, 0);
         if (address >= foreign && address < foreign + 0x10000)
             lowest_foreign_write = std::min(lowest_foreign_write, address);
+        if (address >= image("tick_stack_bottom") && address < image("tick_stack_top"))
+            lowest_tick_stack_write = std::min(lowest_tick_stack_write, address);
         if (address + size > block_end && address < linear(load_segment, 0) + 0x10000 &&
             first_write_beyond_block == 0)
             first_write_beyond_block = address;
         if (!check_writes)
             return;
-        bool own = address >= image("resident_data") && address + size <= image("stack_top");
+        bool own = address >= image("resident_data") && address + size <= image("tick_stack_top");
         bool interrupted_stack =
             address >= foreign + foreign_sp - entry_stack_bytes && address + size <= foreign + foreign_sp;
         bool text_page = address >= page_start && address < page_start + page_bytes;

@@ -35,7 +35,8 @@ void start_kromalt(Machine &m)
 
 // The chain around it, as DOS would have it while KROMOFF runs:
 //   0100  DOS's own, up to the copy's environment
-//   0EFF  the copy's environment
+//   0EFF  the copy's environment, still its own (as when DOS refused
+//         it back at the start)
 //   0FFF  the copy, owned as given
 //   then  an editor's block holding KROMALT.COM as data, from offset 200h
 //   then  free, up to KROMOFF's block, the last

@@ -17,6 +17,11 @@ const uint16_t entry_offset = 0x0111;
 const uint16_t copy_paragraphs = 0x00EB;
 const uint16_t self = 0xFFFF;   // owner: the block's own PSP
 
+// Where the header's fields lie in a copy's segment.
+const uint16_t at_version = resident_header_offset + offsetof(resident_header_t, layout_version);
+const uint16_t at_entry = resident_header_offset + offsetof(resident_header_t, entry_offset);
+const uint16_t at_vector = resident_header_offset + offsetof(resident_header_t, old_tick_vector);
+
 class Remover : public ::testing::Test {
 protected:
     memory_sim_config config;
@@ -49,14 +54,14 @@ protected:
     {
         sim_poke8(psp, 0, 0xCD);
         sim_poke8(psp, 1, 0x20);
-        sim_poke16(psp, psp_environment, environment);
+        sim_poke16(psp, psp_environment_offset, environment);
         sim_poke8(psp, 0x100, 0xE9);
         for (uint16_t i = 0; i < sizeof resident_signature; ++i)
             sim_poke8(psp, (uint16_t)(resident_header_offset + i), (uint8_t)resident_signature[i]);
-        sim_poke8(psp, resident_header_offset + 7, resident_layout_version);
-        sim_poke16(psp, resident_header_offset + 8, entry);
-        sim_poke16(psp, resident_header_offset + 10, saved.offset);
-        sim_poke16(psp, resident_header_offset + 12, saved.segment);
+        sim_poke8(psp, at_version, resident_layout_version);
+        sim_poke16(psp, at_entry, entry);
+        sim_poke16(psp, at_vector, saved.offset);
+        sim_poke16(psp, at_vector + 2, saved.segment);
     }
 
     // A copy with its environment block in front, as DOS lays them out;
@@ -205,24 +210,22 @@ TEST_F(Remover, LookAlikesAreNeverTakenForACopy)
         {"a free block still holding a removed copy", 0, copy_paragraphs, nullptr},
         {"the bytes as data, not after the jump (an editor with the file open)", self, copy_paragraphs,
          [](uint16_t psp) {
-             for (uint16_t i = 0; i < 14; ++i) {
+             for (uint16_t i = 0; i < sizeof(resident_header_t); ++i) {
                  sim_poke8(psp, (uint16_t)(0x803 + i), sim_peek8(psp, (uint16_t)(0x103 + i)));
                  sim_poke8(psp, (uint16_t)(0x103 + i), 0x90);
              }
          }},
         {"no INT 20h at the block's start", self, copy_paragraphs, [](uint16_t psp) { sim_poke8(psp, 0, 0x90); }},
         {"another layout version", self, copy_paragraphs,
-         [](uint16_t psp) { sim_poke8(psp, resident_header_offset + 7, resident_layout_version + 1); }},
+         [](uint16_t psp) { sim_poke8(psp, at_version, resident_layout_version + 1); }},
         {"a signature byte differs", self, copy_paragraphs,
-         [](uint16_t psp) { sim_poke8(psp, resident_header_offset + 6, 'Z'); }},
-        {"the header runs past the block's end", self, 0x0011,
-         [](uint16_t psp) { sim_poke16(psp, resident_header_offset + 8, 0x0108); }},
+         [](uint16_t psp) { sim_poke8(psp, resident_header_offset + 5, 'Z'); }},
         {"its entry lies outside the block", self, copy_paragraphs,
-         [](uint16_t psp) { sim_poke16(psp, resident_header_offset + 8, copy_paragraphs * 16); }},
+         [](uint16_t psp) { sim_poke16(psp, at_entry, copy_paragraphs * 16); }},
         {"its saved vector points into the block itself", self, copy_paragraphs,
          [](uint16_t psp) {
-             sim_poke16(psp, resident_header_offset + 10, 0x0200);
-             sim_poke16(psp, resident_header_offset + 12, psp);
+             sim_poke16(psp, at_vector, 0x0200);
+             sim_poke16(psp, at_vector + 2, psp);
          }},
     };
     for (const case_t &c : cases) {
@@ -233,7 +236,7 @@ TEST_F(Remover, LookAlikesAreNeverTakenForACopy)
         if (c.spoil)
             c.spoil(psp);
         free_rest();
-        const far_ptr entry_like = {sim_peek16(psp, resident_header_offset + 8), psp};
+        const far_ptr entry_like = {sim_peek16(psp, at_entry), psp};
         sim_set_memory_vector(timer_tick_vector, entry_like);
         std::vector<uint8_t> before(sim_memory, sim_memory + 0xA0000);
 

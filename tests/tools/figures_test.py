@@ -50,14 +50,14 @@ class Figures(unittest.TestCase):
                 f["kept_example_paragraphs"],
                 "kept resident at most": f["kept_most_paragraphs"]}
         for label, paragraphs in rows.items():
-            label_cell, size = table_row(self.readme, label)
+            size = table_row(self.readme, label)[-1]
             self.assertEqual(paragraphs_and_bytes(size),
                              (paragraphs, paragraphs * 16), label)
         example = table_row(self.readme, "kept resident with the example")[0]
         self.assertIn("(%d keywords)" % f["example_keywords"], example)
         most = table_row(self.readme, "kept resident at most")[0]
         self.assertIn("(%d keywords)" % f["most_keywords"], most)
-        on_disk = table_row(self.readme, "KROMALT.COM on disk")[1]
+        on_disk = table_row(self.readme, "KROMALT.COM on disk")[-1]
         self.assertEqual(on_disk, "{:,} bytes".format(f["com_bytes"]))
 
     def test_bench_prints_the_same_sizes(self):

@@ -153,7 +153,7 @@ bool is_color_name(const std::string &word)
 // The attribute entry i paints, as the pass composes it.
 uint8_t attribute_of(unsigned i)
 {
-    return (uint8_t)((keyword_table.back_attr[i] << 4) | keyword_table.fore_attr[i]);
+    return (uint8_t)((keyword_table[i].back_attr << 4) | keyword_table[i].fore_attr);
 }
 
 // Text saved as UTF-16 is known by its byte-order mark, or, without one,
@@ -304,7 +304,7 @@ void checker::check_comment_lines()
 void checker::check_keyword_bytes(unsigned i)
 {
     const file_word &word = words[3 * i];
-    std::string keyword = keyword_table.keyword_text[i];
+    std::string keyword = keyword_table[i].keyword_text;
     std::string text = keyword;
     if (i == 0 && utf8_mark) {
         warn(word.line, "the file begins with a UTF-8 byte-order mark: it stays in front of "
@@ -366,7 +366,7 @@ void checker::check_keyword_bytes(unsigned i)
 // Quotes are bytes like any other: a quoted phrase is cut at its blanks.
 void checker::check_quotes(unsigned i)
 {
-    std::string keyword = keyword_table.keyword_text[i];
+    std::string keyword = keyword_table[i].keyword_text;
     bool opens = !keyword.empty() && keyword.front() == '"';
     bool closes = keyword.size() > (opens ? 1u : 0u) && keyword.back() == '"';
     if (!opens && !closes)
@@ -421,7 +421,7 @@ void checker::check_blinking_background(unsigned i)
 
 void checker::check_visibility(unsigned i)
 {
-    std::string keyword = keyword_table.keyword_text[i];
+    std::string keyword = keyword_table[i].keyword_text;
     uint8_t attr = attribute_of(i);
     if (shown_foreground(attr) == shown_background(attr))
         warn(words[3 * i].line, "keyword " + shown(keyword) + " is invisible: " + colors_in_words(attr) +
@@ -433,9 +433,9 @@ void checker::check_visibility(unsigned i)
 
 void checker::check_stored_twice(unsigned i)
 {
-    std::string keyword = keyword_table.keyword_text[i];
+    std::string keyword = keyword_table[i].keyword_text;
     for (unsigned j = 0; j < i && !keyword.empty(); ++j) {
-        if (keyword != keyword_table.keyword_text[j])
+        if (keyword != keyword_table[j].keyword_text)
             continue;
         warn(words[3 * i].line, "keyword " + shown(keyword) + " is stored twice (first on line " +
                                 std::to_string(words[3 * j].line) + ")" +
@@ -479,9 +479,9 @@ bool share_a_cell(unsigned i, unsigned j, const std::string &text)
 bool checker::check_overlaps()
 {
     for (unsigned j = 1; j < count; ++j) {
-        std::string b = keyword_table.keyword_text[j];
+        std::string b = keyword_table[j].keyword_text;
         for (unsigned i = 0; i < j && !b.empty(); ++i) {
-            std::string a = keyword_table.keyword_text[i];
+            std::string a = keyword_table[i].keyword_text;
             if (a.empty() || a == b || attribute_of(i) == attribute_of(j))
                 continue;
             std::string here = "keyword " + shown(b) + " (attribute " + hex_byte(attribute_of(j)) + ")";
@@ -546,7 +546,7 @@ void print_table(const std::vector<file_word> &words, bool color)
                     "background");
     }
     for (unsigned i = 0; i < keyword_count; ++i) {
-        std::string keyword = keyword_table.keyword_text[i];
+        std::string keyword = keyword_table[i].keyword_text;
         const char *fore = keyword_names.fore_name[i];
         const char *back = keyword_names.back_name[i];
         uint8_t attr = attribute_of(i);
@@ -556,8 +556,8 @@ void print_table(const std::vector<file_word> &words, bool color)
             sample = ansi_attribute(attr, ansi_colors::palette) + sample + "\x1b[0m";
         sample += std::string(keyword.size() < 21 ? 21 - keyword.size() : 0, ' ');
         std::printf("%5u %4u  %s  %-11s %s  %-11s %s  %s   %s\n", i + 1, words[3 * i].line,
-                    sample.c_str(), cp437_to_utf8(fore).c_str(), hex_byte(keyword_table.fore_attr[i]).c_str(),
-                    cp437_to_utf8(back).c_str(), hex_byte(keyword_table.back_attr[i]).c_str(),
+                    sample.c_str(), cp437_to_utf8(fore).c_str(), hex_byte(keyword_table[i].fore_attr).c_str(),
+                    cp437_to_utf8(back).c_str(), hex_byte(keyword_table[i].back_attr).c_str(),
                     hex_byte(attr).c_str(), colors_in_words(attr).c_str());
     }
 }
@@ -601,7 +601,7 @@ int check(const char *path, const char *screen_path, const char *png_path)
     size_t groups = c.words.size() / 3;
     bool same = run.end == sim_end::kept && c.count == std::min(groups, (size_t)keyword_capacity);
     for (unsigned i = 0; same && i < c.count; ++i)
-        same = stored_form(c.words[3 * i].bytes, keyword_text_size) == keyword_table.keyword_text[i];
+        same = stored_form(c.words[3 * i].bytes, keyword_text_size) == keyword_table[i].keyword_text;
     if (!same) {
         std::fprintf(stderr, "kromalt-check: internal error: the loader read %s differently\n", path);
         return unreadable;
