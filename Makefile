@@ -1,14 +1,21 @@
-# The user's commands. Each installs every Debian package it needs before
-# anything else runs: configuring checks the tools of every test suite, so
-# they must all be there by then, and a missing one fails the build.
+# The user's commands. Each installs the Debian packages it uses that are
+# missing, configures only what it uses, and builds only what it runs:
+# `make check` alone needs every test suite's tools, and there a missing
+# one fails the configuration.
 BUILD := build
-BUILD_PACKAGES := g++ cmake make binutils pkg-config python3 libgtest-dev libunicorn-dev libpng-dev zlib1g-dev console-data dosbox xvfb x11-apps
-DIST_PACKAGES := $(BUILD_PACKAGES) zip mtools
-CHECK_PACKAGES := $(DIST_PACKAGES)
-DEMO_PACKAGES := $(BUILD_PACKAGES)
-RUN_PACKAGES := $(BUILD_PACKAGES)
-FUZZ_PACKAGES := clang llvm-14 libfuzzer-14-dev libclang-rt-14-dev
+# The compiler and build tools; with libpng, zlib and the PC's font, the
+# program, the renderer and the checker.
+BASE_PACKAGES := g++ cmake make binutils python3
+BUILD_PACKAGES := $(BASE_PACKAGES) libpng-dev zlib1g-dev console-data
+DEMO_PACKAGES := $(BUILD_PACKAGES) dosbox
+RUN_PACKAGES := $(BUILD_PACKAGES) dosbox
+# The CPU emulator's programs: the bench, the stress run, the figures.
+EMU_PACKAGES := $(BUILD_PACKAGES) pkg-config libgtest-dev libunicorn-dev
+DIST_PACKAGES := $(EMU_PACKAGES) zip mtools
+CHECK_PACKAGES := $(DIST_PACKAGES) dosbox xvfb x11-apps
+# QEMU boots FreeDOS; mtools writes the files onto its floppies.
 FREEDOS_PACKAGES := $(BUILD_PACKAGES) qemu-system-x86 mtools
+FUZZ_PACKAGES := $(BASE_PACKAGES) clang llvm-14 libfuzzer-14-dev libclang-rt-14-dev
 FUZZ_RUNS := 10000000
 FUZZ_TARGETS := loader command_line scan colors
 SOAK_TICKS := 2200
@@ -16,39 +23,53 @@ JOBS := $(shell nproc 2>/dev/null || echo 2)
 FUZZ_JOBS := $(JOBS)
 MAKEFLAGS += --no-print-directory
 
-# Configures and builds everything in $(BUILD).
-define configure_and_build
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
-endef
+# $(call configure,OPTIONS): configures $(BUILD), quietly. An option not
+# given keeps what the folder was last configured with.
+configure = @cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(1) >/dev/null
+# $(call build_targets,TARGETS): builds those and what they need, no more.
+build_targets = @cmake --build $(BUILD) -j $(JOBS) $(addprefix --target ,$(1))
 
-.PHONY: all build check demo run dist clean fuzz soak
+.PHONY: all build check demo demo-picture run dist clean fuzz soak
 
 all: build
 
 build:
 	@tools/need-packages $(BUILD_PACKAGES)
-	$(configure_and_build)
+	$(call configure)
+	@cmake --build $(BUILD) -j $(JOBS)
 
 check:
 	@tools/need-packages $(CHECK_PACKAGES)
-	$(configure_and_build)
+	$(call configure,-DKROMALT_TESTS=ON)
+	@cmake --build $(BUILD) -j $(JOBS)
 	@ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) --timeout 300
 
+# The program, the renderer and PAGE.COM, then the screen: the build's
+# progress goes to $(BUILD)/demo-build.log and shows only when it fails.
 demo:
 	@tools/need-packages $(DEMO_PACKAGES)
-	$(configure_and_build)
+	$(call configure)
+	@cmake --build $(BUILD) -j $(JOBS) --target kromalt_com kromalt-render dos_helpers \
+		>$(BUILD)/demo-build.log 2>&1 || { cat $(BUILD)/demo-build.log; exit 1; }
 	@python3 tools/demo.py $(BUILD)/KROMALT.COM examples/KEYWORDS.TXT
+
+# docs/demo.png, drawn afresh; `make check` fails while it differs.
+demo-picture:
+	@tools/need-packages $(DEMO_PACKAGES)
+	$(call configure)
+	$(call build_targets,kromalt_com kromalt-render dos_helpers)
+	@python3 tools/demo.py --quiet --png docs/demo.png $(BUILD)/KROMALT.COM examples/KEYWORDS.TXT
 
 run:
 	@tools/need-packages $(RUN_PACKAGES)
-	$(configure_and_build)
+	$(call configure)
+	$(call build_targets,kromalt_com)
 	@tools/run-dosbox $(BUILD)/KROMALT.COM examples/KEYWORDS.TXT
 
 dist:
 	@tools/need-packages $(DIST_PACKAGES)
-	$(configure_and_build)
-	@cmake --build $(BUILD) --target dist
+	$(call configure,-DKROMALT_EMU=ON)
+	$(call build_targets,dist)
 
 clean:
 	rm -rf $(BUILD)
@@ -56,7 +77,7 @@ clean:
 # Each target under libFuzzer, ASan and UBSan, side by side in FUZZ_JOBS
 # processes; FUZZ_RUNS=N runs N each. clang builds it, in a folder of its own.
 fuzz:
-	@tools/need-packages $(BUILD_PACKAGES) $(FUZZ_PACKAGES)
+	@tools/need-packages $(FUZZ_PACKAGES)
 	@cmake -S . -B $(BUILD)/fuzz -DKROMALT_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD)/fuzz -j $(JOBS)
@@ -64,27 +85,33 @@ fuzz:
 
 # The long live run in DOSBox, both orders of hooking side by side: about
 # 2 minutes at SOAK_TICKS=2200 (`make check` runs 300).
-SOAK_RUN = KROMALT_SOAK_TICKS=$(SOAK_TICKS) python3 tests/dos/scenarios.py \
+SOAK_RUN = KROMALT_SOAK_TICKS=$(SOAK_TICKS) PYTHONPATH=tools python3 tests/dos/scenarios.py \
 	--com $(BUILD)/KROMALT.COM --map $(BUILD)/KROMALT.map --helpers $(BUILD)/tests/dos
 soak:
-	@tools/need-packages $(RUN_PACKAGES)
-	$(configure_and_build)
+	@tools/need-packages $(DEMO_PACKAGES)
+	$(call configure)
+	$(call build_targets,kromalt_com dos_helpers)
 	@$(SOAK_RUN) long_run_kromalt_first & first=$$!; \
 	$(SOAK_RUN) long_run_ticks_first; second=$$?; \
 	wait $$first && test $$second = 0
 
 # What a tick costs, counted in the emulator beside the straightforward pass.
-.PHONY: bench
-bench: build
-	@$(BUILD)/tests/emu/emu_bench --gtest_brief=1 --gtest_print_time=0
+.PHONY: bench configure-emu
+configure-emu:
+	@tools/need-packages $(EMU_PACKAGES)
+	$(call configure,-DKROMALT_EMU=ON)
+bench: configure-emu
+	$(call build_targets,emu_bench)
+	@$(BUILD)/tests/emu/emu_bench
 
 # Random ticks of the real program in the emulator, every one checked;
 # the seed is printed, and SEED=S repeats a run.
 STRESS_TICKS ?= 10000
 SEED ?=
 .PHONY: stress
-stress: build
-	@$(BUILD)/tests/emu/emu_stress --ticks $(STRESS_TICKS) $(if $(SEED),--seed $(SEED)) --gtest_brief=1 --gtest_print_time=0
+stress: configure-emu
+	$(call build_targets,emu_stress)
+	@$(BUILD)/tests/emu/emu_stress --ticks $(STRESS_TICKS) $(if $(SEED),--seed $(SEED))
 
 # The real program on FreeDOS under QEMU, booted from the FreeDOS floppy
 # image given (which stays out of the repository): the scenarios side by
@@ -95,6 +122,7 @@ check-freedos:
 	@test -n "$(FREEDOS_IMAGE)" || { echo "check-freedos: FREEDOS_IMAGE is not set; give a FreeDOS boot floppy image: make check-freedos FREEDOS_IMAGE=path/to/boot-floppy.img" >&2; exit 2; }
 	@test -f "$(FREEDOS_IMAGE)" || { echo "check-freedos: FREEDOS_IMAGE=$(FREEDOS_IMAGE) is no file" >&2; exit 2; }
 	@tools/need-packages $(FREEDOS_PACKAGES)
-	$(configure_and_build)
-	@PYTHONPATH=tools python3 tests/freedos/scenarios.py --image "$(FREEDOS_IMAGE)" \
+	$(call configure)
+	$(call build_targets,kromalt_com dos_helpers)
+	@PYTHONPATH=tools:tests/dos python3 tests/freedos/scenarios.py --image "$(FREEDOS_IMAGE)" \
 		--com $(BUILD)/KROMALT.COM --map $(BUILD)/KROMALT.map --helpers $(BUILD)/tests/dos

@@ -32,7 +32,7 @@ bool lookup_color(const char *name, uint8_t *value)
 void resolve_colors()
 {
     for (uint8_t i = 0; i < keyword_count; ++i)
-        lookup_color(keyword_names.fore_name[i], &keyword_table.fore_attr[i]);
+        lookup_color(keyword_names.fore_name[i], &keyword_table[i].fore_attr);
     for (uint8_t i = 0; i < keyword_count; ++i)
-        lookup_color(keyword_names.back_name[i], &keyword_table.back_attr[i]);
+        lookup_color(keyword_names.back_name[i], &keyword_table[i].back_attr);
 }

@@ -111,7 +111,7 @@ void load_keyword_file(const char *keyword_filename)
             break;
         }
         echo_group();
-        string_copy(keyword_table.keyword_text[count], keyword_word, keyword_text_size);
+        string_copy(keyword_table[count].keyword_text, keyword_word, keyword_text_size);
         string_copy(keyword_names.fore_name[count], fore_word, color_name_size);
         string_copy(keyword_names.back_name[count], back_word, color_name_size);
         ++count;

@@ -22,7 +22,6 @@ enum : uint16_t {
     device_is_char = 0x0080,   // 4400h: DX bit 7
     device_is_raw = 0x0020,    // 4400h: DX bit 5
     device_is_console = 0x0003, // 4400h: DX bit 0 or 1, standard input or output
-    handle_unused = 0x00FF,    // a handle table entry that is free
 };
 
 enum : uint8_t { timer_tick_vector = 0x1C };
@@ -37,13 +36,19 @@ bool dos_set_device_info(uint16_t handle, uint16_t info);     // 4401h
 void dos_display_char(char c);                                // 02h
 uint16_t dos_write(uint16_t handle, const char *data, uint16_t count);  // 40h
 bool dos_open_read(const char *path, uint16_t *handle);       // 3D00h
-bool dos_open_write(const char *path, uint16_t *handle);      // 3D01h
 uint16_t dos_read(uint16_t handle, char *buffer, uint16_t count);       // 3Fh; 0 at end or on error
 void dos_close(uint16_t handle);                              // 3Eh
+// 3Eh for every handle the PSP's table holds open (DOS closes none at the
+// keep call).
+void dos_close_every_handle();
+// With every handle closed: CON opened twice for writing, which gives
+// handles 0 and 1, so that standard output is the console again.
+void dos_reopen_console();                                    // 3D01h
 
 // Vectors, memory and process end.
 far_ptr dos_get_vector(uint8_t vector);                       // 35h
 void dos_set_vector(uint8_t vector, far_ptr handler);         // 25h
+bool dos_free_block(uint16_t segment);                        // 49h
 bool dos_resize_block(uint16_t segment, uint16_t paragraphs); // 4Ah
 void dos_keep(uint8_t code, uint16_t paragraphs);             // 31h; returns only if it failed
 [[noreturn]] void dos_terminate(uint8_t status);              // 4Ch
@@ -53,7 +58,9 @@ uint16_t psp_segment();
 uint8_t *psp_command_tail();            // PSP:80h, the length byte
 uint16_t psp_memory_top();              // PSP:02h, first segment past the block
 void set_psp_memory_top(uint16_t segment);
-uint16_t psp_handle_count();            // PSP:32h, the handle table's size
-uint8_t psp_handle_entry(uint16_t handle);  // from the table at PSP:34h
-uint16_t resident_image_paragraphs();   // PSP up to the resident part's end
+uint16_t psp_environment();             // PSP:2Ch, the environment's segment or 0
+void set_psp_environment(uint16_t segment);
+// Paragraphs from the PSP up to `end`, an address in the resident part
+// (its last byte kept is the one before `end`).
+uint16_t resident_paragraphs_to(const void *end);
 far_ptr tick_handler_address();         // the interrupt entry

@@ -1,7 +1,8 @@
 #include "resident/resident.h"
 
-keyword_table_t keyword_table;
+keyword_entry keyword_table[keyword_capacity];
 uint8_t keyword_count;
 far_ptr screen_end;
-far_ptr old_tick_vector;
 uint16_t resident_paragraphs;
+// old_tick_vector is a field of the resident header (resident/header.h),
+// which the platform lays out.

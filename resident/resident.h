@@ -12,15 +12,19 @@ enum : uint8_t {
     keyword_text_size = 22,   // 21 characters and the NUL
 };
 
-// Parallel arrays: entry i is element i of each. Written only before the
-// vector is set, read by every pass.
-struct keyword_table_t {
-    char keyword_text[keyword_capacity][keyword_text_size];
-    uint8_t fore_attr[keyword_capacity];
-    uint8_t back_attr[keyword_capacity];
+// One entry of the table. Written only before the vector is set, read by
+// every pass.
+struct keyword_entry {
+    char keyword_text[keyword_text_size];
+    uint8_t fore_attr;
+    uint8_t back_attr;
 };
+static_assert(sizeof(keyword_entry) == 24, "24 resident bytes an entry");
 
-extern keyword_table_t keyword_table;
+// The last thing in the resident part, so that only the first
+// keyword_count entries need be kept: the rest is given back with the
+// transient part, and no pass reads it.
+extern keyword_entry keyword_table[keyword_capacity];
 extern uint8_t keyword_count;
 
 extern far_ptr screen_end;          // last byte of the scanned page, or null

@@ -16,28 +16,40 @@ static uint32_t scan_limit()
     return end < text_page_bytes ? end : (uint32_t)text_page_bytes;
 }
 
+// The colour text modes (B800h is the screen) and the monochrome one
+// (B800h is nothing, or a second adapter's text): the only ones in which
+// B800h holds text. In a graphics mode the same bytes are pixels, and
+// painting them would damage another program's picture.
+static bool is_text_mode(uint8_t mode)
+{
+    return mode <= 3 || mode == 7;
+}
+
+// Entered with interrupts off, and they stay off: the entry never turns
+// them on, and while INT 1Ch runs the timer's IRQ 0 is still in service,
+// so nothing could arrive anyway.
 void tick_handler_body()
 {
-    interrupts_off();
-
+    // The turn moves on before the pass rather than after: nothing can
+    // come between the two, and the pass then needs no room for k.
     uint8_t k = scan_state.current_keyword;
-    const char *keyword = keyword_table.keyword_text[k];
+    uint8_t next = (uint8_t)(k + 1);
+    scan_state.current_keyword = next < keyword_count ? next : 0;
+    // With no entry loaded no entry is kept, not even an empty one.
+    if (k >= keyword_count)
+        return;
+
+    const keyword_entry &entry = keyword_table[k];
     // Counted here rather than by string_length, which is start-up code
     // and not kept resident.
     uint8_t length = 0;
-    while (keyword[length] != '\0')
+    while (entry.keyword_text[length] != '\0')
         ++length;
-    uint8_t attr = (uint8_t)((uint16_t)(keyword_table.back_attr[k] << 4) | keyword_table.fore_attr[k]);
+    uint8_t attr = (uint8_t)((uint16_t)(entry.back_attr << 4) | entry.fore_attr);
 
     // An empty keyword can paint nothing; spare the 2000 cells.
-    if (length != 0) {
+    if (length != 0 && is_text_mode(bios_video_mode())) {
         text_page_open();
-        text_page_paint_keyword(keyword, length, attr, scan_limit());
+        text_page_paint_keyword(entry.keyword_text, length, attr, scan_limit());
     }
-
-    if (++k >= keyword_count)
-        k = 0;
-    scan_state.current_keyword = k;
-
-    interrupts_on();
 }

@@ -14,5 +14,3 @@ void show_banner();
 [[noreturn]] void show_usage();
 void setup_screen();
 [[noreturn]] void install_resident();
-void close_open_handles();
-void say_on_console(const char *line, uint16_t length);

@@ -7,19 +7,20 @@ Everything below resident_end stays after the 4Ah; everything above it is
 given back and may be overwritten at once. So, as Linux's modpost does for
 __init, every relocation in an input section placed below resident_end
 must point below it too (at most at resident_end itself, which is where
-the stack region ends), and every allocated section of resident/ and of
-the interrupt entry must lie below it. The one exception is the jump at
-100h that DOS enters by, in .entry. Addresses come from the link map
-(linked with --no-demangle, so its names are objdump's), relocations from
-`objdump -r`. Python 3 standard library and binutils only.
+the keyword table ends), and every input section named .resident.* (the
+partial link of the resident objects names them so) must lie below it:
+membership goes by section name, never by where a file lies. The one
+exception is the jump at 100h that DOS enters by, in .entry. Addresses
+come from the link map (linked with --no-demangle, so its names are
+objdump's), relocations from `objdump -r`. Python 3 standard library and
+binutils only.
 """
 
 import re
 import subprocess
 import sys
 
-# Objects that must stay whole: the folder is the memory region.
-RESIDENT_OBJECT = re.compile(r"/resident/[^/]*\.o$|/platform/dos/tick_entry\.S\.o$")
+RESIDENT_SECTION = ".resident"
 ENTRY_JUMP = ".entry"
 
 SECTION_LINE = re.compile(r"^ (\.\S+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S+\.o)$")
@@ -95,15 +96,16 @@ def check(map_path, objects):
     end = symbols["resident_end"]
     problems = []
 
-    resident_objects = [obj for obj in objects if RESIDENT_OBJECT.search(obj)]
-    placed_resident = [o for (o, sec) in sections if o in resident_objects]
-    if not placed_resident:
-        # Paths that match nothing in the map would pass every check below.
-        raise Mismatch("none of the resident objects is placed in %s" % map_path)
-    for obj in resident_objects:
-        for (o, sec), addr in sections.items():
-            if o == obj and addr >= end:
-                problems.append("%s: %s lies in the transient part (%#x)" % (obj, sec, addr))
+    def is_resident(sec):
+        return sec == RESIDENT_SECTION or sec.startswith(RESIDENT_SECTION + ".")
+
+    placed_resident = [(o, sec) for (o, sec) in sections if is_resident(sec)]
+    if not any(sec == ".resident.text" for _, sec in placed_resident):
+        # A name that matches nothing in the map would pass every check below.
+        raise Mismatch("no .resident.text section is placed in %s" % map_path)
+    for (o, sec) in placed_resident:
+        if sections[(o, sec)] >= end:
+            problems.append("%s: %s lies in the transient part (%#x)" % (o, sec, sections[(o, sec)]))
 
     for obj in objects:
         placed = {sec: addr for (o, sec), addr in sections.items() if o == obj}

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Fails the DOS build when the stack or the .COM file grows too big.
 
-    check-stack.py KROMALT.COM OBJECT...
+    check-stack.py KROMALT.COM KROMALT.map OBJECT...
+    check-stack.py --remover KROMOFF.COM OBJECT...
 
 Reads the call graph that GCC writes beside each object with
 -fcallgraph-info=su (FILE.ci; the same per-function figures as the .su
 files) and works out the deepest path from each stack's root. GCC's figure
 for a function already holds the 4-byte return address of the calll that
 entered it, and the arguments it pushes, so a path's depth is the plain
-sum of its functions' figures. Python 3 standard library only.
+sum of its functions' figures. The stacks' sizes come from the link map,
+so what is checked is what was linked. Python 3 standard library only.
 """
 
 import os
@@ -18,18 +20,26 @@ import sys
 STARTUP_ROOT = "program_main"
 TICK_ROOT = "tick_handler_body"
 
-# The start-up has the upper 1024 bytes; DOS pushes its own frames onto
-# them during every INT 21h, so the start-up leaves it a quarter.
-STARTUP_LIMIT = 768
-# The tick entries share the lower 1024 bytes. Each saves 48 bytes there
-# (tick_entry.S) and, when nested, lets the interrupt frames land there
-# too: the timer's 6, what the BIOS pushes before issuing INT 1Ch (allowed
-# 16), INT 1Ch's own 6 and the entry's EAX. A third entry skips its pass;
-# counting three whole passes leaves room for its frames as well.
-TICK_LIMIT = 1024
+# Interrupts stay off for the whole of a tick, so no tick nests in another
+# and one tick's need is the tick stack's: what the entry saves there (48
+# bytes, tick_entry.S), the pass, and an NMI, which no CLI holds off: its
+# frame and what its handler pushes, allowed 26. TICK_MARGIN bytes of the
+# stack always stay free: the pass may grow into what is left beyond them.
 TICK_SAVED = 48
-TICK_FRAMES = 6 + 16 + 6 + 4
-TICK_LEVELS = 3
+NMI_FRAMES = 6 + 26
+TICK_MARGIN = 32
+# A tick during the start-up stays on the start-up's stack, below where
+# the start-up is: it adds the interrupt frames (the timer's 6, what the
+# BIOS pushes before issuing INT 1Ch, allowed 16, INT 1Ch's own 6 and the
+# entry's AX) to its own need. DOS pushes its frames onto that stack on
+# every INT 21h, so the start-up and such a tick leave it a quarter.
+TICK_FRAMES = 6 + 16 + 6 + 2
+STARTUP_DOS_SHARE = 4
+# KROMOFF's stack is 1024 bytes of its own, with DOS's frames on it
+# during every INT 21h: it leaves DOS the same quarter as the start-up.
+REMOVER_ROOT = "remover_main"
+REMOVER_STACK = 1024
+
 # Far below the segment's limit: a .COM this big means something pulled
 # in code it should not have.
 COM_LIMIT = 16 * 1024
@@ -89,29 +99,72 @@ def depth(root, usage, calls):
     return walk(root, [])
 
 
-def main(argv):
-    if len(argv) < 3:
-        sys.exit("usage: check-stack.py KROMALT.COM OBJECT...")
-    com, objects = argv[1], argv[2:]
+def stack_size(map_path, name):
+    """The size of the stack name_bottom..name_top in the link map."""
+    found = {}
+    pattern = re.compile(r"^\s+0x([0-9a-f]+)\s+(%s_(?:bottom|top))\s" % name)
+    with open(map_path, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            m = pattern.match(line)
+            if m:
+                found[m.group(2)] = int(m.group(1), 16)
+    if len(found) != 2:
+        raise StackError("%s_bottom and %s_top not both in %s" % (name, name, map_path))
+    return found[name + "_top"] - found[name + "_bottom"]
+
+
+def check_remover(com, objects):
+    limit = REMOVER_STACK - REMOVER_STACK // STARTUP_DOS_SHARE
     try:
         usage, calls = read_graph(objects)
-        startup = depth(STARTUP_ROOT, usage, calls)
-        tick = depth(TICK_ROOT, usage, calls)
-        ticks = TICK_LEVELS * (TICK_SAVED + TICK_FRAMES + tick)
+        used = depth(REMOVER_ROOT, usage, calls)
         com_size = os.path.getsize(com)
-        if startup > STARTUP_LIMIT:
-            raise StackError("start-up needs %d bytes of stack, more than %d"
-                             % (startup, STARTUP_LIMIT))
-        if ticks > TICK_LIMIT:
-            raise StackError("%d nested ticks need %d bytes of stack, more than %d"
-                             " (tick body %d)" % (TICK_LEVELS, ticks, TICK_LIMIT, tick))
+        if used > limit:
+            raise StackError("KROMOFF needs %d bytes of stack, more than %d of its %d"
+                             % (used, limit, REMOVER_STACK))
         if com_size >= COM_LIMIT:
             raise StackError("%s is %d bytes, not below %d"
                              % (os.path.basename(com), com_size, COM_LIMIT))
     except StackError as e:
         sys.exit("check-stack: " + str(e))
-    print("stack: start-up %d bytes, tick body %d bytes (%d nested ticks %d of %d);"
-          " %s %d bytes" % (startup, tick, TICK_LEVELS, ticks, TICK_LIMIT,
+    print("stack: KROMOFF %d bytes, of %d (%d left to DOS); %s %d bytes"
+          % (used, REMOVER_STACK, REMOVER_STACK - limit, os.path.basename(com), com_size))
+
+
+def main(argv):
+    if len(argv) >= 4 and argv[1] == "--remover":
+        check_remover(argv[2], argv[3:])
+        return
+    if len(argv) < 4:
+        sys.exit("usage: check-stack.py KROMALT.COM KROMALT.map OBJECT...")
+    com, map_path, objects = argv[1], argv[2], argv[3:]
+    try:
+        usage, calls = read_graph(objects)
+        startup = depth(STARTUP_ROOT, usage, calls)
+        tick = depth(TICK_ROOT, usage, calls)
+        tick_stack = stack_size(map_path, "tick_stack")
+        startup_stack = stack_size(map_path, "startup_stack")
+        one_tick = TICK_SAVED + tick + NMI_FRAMES
+        startup_limit = startup_stack - startup_stack // STARTUP_DOS_SHARE
+        startup_with_tick = startup + TICK_FRAMES + one_tick
+        com_size = os.path.getsize(com)
+        if one_tick + TICK_MARGIN > tick_stack:
+            raise StackError("a tick needs %d bytes of stack (tick body %d), more than"
+                             " the tick stack's %d less its margin of %d"
+                             % (one_tick, tick, tick_stack, TICK_MARGIN))
+        if startup_with_tick > startup_limit:
+            raise StackError("start-up with a tick on its stack needs %d bytes, more"
+                             " than %d of its %d" % (startup_with_tick, startup_limit,
+                                                     startup_stack))
+        if com_size >= COM_LIMIT:
+            raise StackError("%s is %d bytes, not below %d"
+                             % (os.path.basename(com), com_size, COM_LIMIT))
+    except StackError as e:
+        sys.exit("check-stack: " + str(e))
+    print("stack: tick body %d bytes, a tick %d of the tick stack's %d (%d kept free);"
+          " start-up %d bytes, %d with a tick on its stack, of %d (%d left to DOS);"
+          " %s %d bytes" % (tick, one_tick, tick_stack, TICK_MARGIN, startup,
+                            startup_with_tick, startup_stack, startup_stack - startup_limit,
                             os.path.basename(com), com_size))
 
 

@@ -1,23 +1,28 @@
 #!/usr/bin/env python3
 """Shows KROMALT at work: a live DOS screen from a headless DOSBox.
 
-  demo.py [--rgb] [--plain] [--ticks N] KROMALT.COM KEYWORDS.TXT
+  demo.py [--rgb] [--plain] [--ticks N] [--png OUT.png] [--quiet]
+          [--check PICTURE.png] KROMALT.COM KEYWORDS.TXT
 
 Starts KROMALT with the keyword file, runs a few ordinary DOS commands
 whose output holds the keywords, lets the timer tick, captures the text
 page with the PAGE helper (built beside the tests, in the build tree),
 prints it with the colours of the 16-colour text palette and draws it in
 the PC's font as a PNG, both by kromalt-render.
+
+The screen is the same on every run: the files' dates are fixed and
+DOSBox reports a fixed free space. --check compares the picture with one
+drawn before (docs/demo.png) and fails when they differ.
 """
 
 import argparse
+import filecmp
 import os
 import subprocess
 import sys
 
 sys.dont_write_bytecode = True   # no __pycache__ in the work tree
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import dosrun  # noqa: E402
+import dosrun  # noqa: E402  (beside this script)
 
 def render(render_tool, page, png, rgb=False, plain=False):
     """The page as terminal text, by the project's renderer, which also
@@ -32,6 +37,10 @@ def render(render_tool, page, png, rgb=False, plain=False):
     if done.returncode != 0:
         sys.exit("demo: the renderer failed")
     return done.stdout.decode("utf-8")
+
+
+# The date DIR shows for every file and folder: 2026-01-01 12:00.
+FILE_TIME = 1767268800
 
 
 def helper_path(com):
@@ -52,6 +61,10 @@ def main():
                         help="characters only, no colours")
     parser.add_argument("--png", help="where the picture goes "
                         "(default: demo.png beside the program)")
+    parser.add_argument("--quiet", action="store_true",
+                        help="only the picture, nothing in the terminal")
+    parser.add_argument("--check", metavar="PICTURE",
+                        help="fail unless the picture equals PICTURE")
     args = parser.parse_args()
     page_com = helper_path(args.com)
     build = os.path.dirname(os.path.abspath(args.com))
@@ -73,7 +86,7 @@ def main():
     result = dosrun.run({"DEMO/KROMALT.COM": args.com,
                          "DEMO/KEYWORDS.TXT": args.keywords,
                          "DEMO/BIN/PAGE.COM": page_com}, commands,
-                        timeout=60 + args.ticks)
+                        timeout=60 + args.ticks, file_time=FILE_TIME)
     try:
         page = result.read("DEMO/SCREEN.PG")
         if result.timed_out or page is None:
@@ -83,10 +96,18 @@ def main():
     finally:
         result.remove()
 
+    shown = render(render_tool, page, png, args.rgb, args.plain)
+    if args.check:
+        if not filecmp.cmp(png, args.check, shallow=False):
+            sys.exit("demo: %s is not the screen the demo draws now (%s); "
+                     "`make demo-picture` draws it afresh" % (args.check, png))
+        return
+    if args.quiet:
+        return
     print("KROMALT on a live DOS screen (DOSBox), %d timer ticks after "
           "these commands:" % args.ticks)
     print()
-    sys.stdout.write(render(render_tool, page, png, args.rgb, args.plain))
+    sys.stdout.write(shown)
     print()
     if not args.plain:
         print("Colours follow the 16-colour text palette; underlined "

@@ -1,30 +1,31 @@
 #!/usr/bin/env python3
 """Packages KROMALT the way DOS software travels: a ZIP and a floppy image.
 
-  dist.py --com KROMALT.COM --map KROMALT.map --source DIR --out DIR
+  dist.py --com KROMALT.COM --figures FIGURES.TXT --source DIR --out DIR
+          [--kromoff KROMOFF.COM] (default: beside KROMALT.COM)
 
-Writes into --out the four files a DOS user gets (KROMALT.COM,
-KEYWORDS.TXT, README.TXT, FILE_ID.DIZ), then KROMALT.ZIP (Debian's zip)
-and KROMALT.IMG, a 1.44 MB FAT12 floppy (Debian's mtools), holding them.
+Writes into --out the five files a DOS user gets (KROMALT.COM,
+KROMOFF.COM, KEYWORDS.TXT, README.TXT, FILE_ID.DIZ), then KROMALT.ZIP
+(Debian's zip) and KROMALT.IMG, a 1.44 MB FAT12 floppy (Debian's mtools),
+holding them.
 
-README.TXT is the README's user-facing sections as code page 437 text for
-an 80-column screen. Every file gets the time of the last commit (or
+README.TXT is the README's sections for the DOS user as code page 437 text
+for an 80-column screen. FILE_ID.DIZ states the resident size the CPU
+emulator measured (FIGURES.TXT, written by the build's emu_figures). Every file gets the time of the last commit (or
 SOURCE_DATE_EPOCH), so the same sources give the same ZIP and image.
 Python 3 standard library only.
 """
 
 import argparse
-import math
 import os
 import re
 import shutil
 import subprocess
 import sys
+import textwrap
 
 sys.dont_write_bytecode = True   # no __pycache__ in the work tree
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import dosrun    # noqa: E402
-import dostext   # noqa: E402
+import dostext   # noqa: E402  (beside this script)
 
 # README sections for the user on DOS, chosen by words in their headings;
 # a heading holding an excluded word is left out even then, and so is a
@@ -36,17 +37,19 @@ EXCLUDE = ("build", "test", "source", "folder", "check", "bench", "demo",
 
 VOLUME = "KROMALT"
 # The BBS convention: at most 10 lines of at most 45 characters.
-FILE_ID = """\
-KROMALT {version} - keyword highlighter for DOS
-A resident utility that shows chosen words
-on the 80x25 colour text screen in colours
-of your choice, whatever program wrote
-them. Keywords and colours come from a
-plain text file. Keeps {kb} KB resident.
-Needs a 386 or later, a colour display and
-MS-DOS 3.0 or later, FreeDOS or DOSBox.
-"""
-FILES = ("KROMALT.COM", "KEYWORDS.TXT", "README.TXT", "FILE_ID.DIZ")
+FILE_ID_WIDTH, FILE_ID_LINES = 45, 10
+FILE_ID = ("KROMALT {version} - keyword highlighter for DOS",
+           "A resident utility that shows chosen words on the 80x25 colour "
+           "text screen in colours of your choice, whatever program wrote "
+           "them. Keywords and colours come from a plain text file. Keeps "
+           "{example} bytes resident with the example file, {most} at most. "
+           "Needs a 386 or later and a colour display. KROMOFF.COM "
+           "unloads it. Tried on {tried}; {expected} expected to work.")
+# The DOS it has run on in the tests, and those it is expected to run on.
+TRIED = ("DOSBox 0.74",)
+EXPECTED = ("MS-DOS 3.0 or later", "FreeDOS")
+FILES = ("KROMALT.COM", "KROMOFF.COM", "KEYWORDS.TXT", "README.TXT",
+         "FILE_ID.DIZ")
 # When neither git nor SOURCE_DATE_EPOCH says: 2026-01-01 00:00 UTC.
 FALLBACK_TIME = 1767225600
 
@@ -65,12 +68,46 @@ def banner(com):
     return m.group(1).decode(), m.group(2).decode().strip()
 
 
-def file_id(version, kb):
-    text = FILE_ID.format(version=version, kb=kb)
-    lines = text.splitlines()
-    if len(lines) > 10 or any(len(x) > 45 for x in lines):
-        fail("FILE_ID.DIZ breaks its 10 x 45 limits")
-    return dostext.encode(lines)
+def read_figures(path):
+    """The measured figures: {name: number}."""
+    figures = {}
+    try:
+        with open(path, encoding="ascii") as f:
+            for line in f:
+                words = line.split()
+                if len(words) == 2 and not line.startswith("#") and \
+                        words[1].isdigit():
+                    figures[words[0]] = int(words[1])
+    except OSError as e:
+        fail("no figures: %s" % e)
+    for name in ("kept_example_paragraphs", "kept_most_paragraphs"):
+        if name not in figures:
+            fail("%s: no %s" % (path, name))
+    return figures
+
+
+def grouped(n):
+    return "{:,}".format(n)
+
+
+def joined(names):
+    return names[0] if len(names) == 1 else \
+        ", ".join(names[:-1]) + " and " + names[-1]
+
+
+def file_id_lines(version, figures):
+    """FILE_ID.DIZ as lines of text."""
+    body = FILE_ID[1].format(
+        example=grouped(figures["kept_example_paragraphs"] * 16),
+        most=grouped(figures["kept_most_paragraphs"] * 16),
+        tried=joined(TRIED), expected=joined(EXPECTED))
+    lines = [FILE_ID[0].format(version=version)] + \
+        textwrap.wrap(body, FILE_ID_WIDTH)
+    if len(lines) > FILE_ID_LINES or any(len(x) > FILE_ID_WIDTH
+                                         for x in lines):
+        fail("FILE_ID.DIZ breaks its %d x %d limits"
+             % (FILE_ID_LINES, FILE_ID_WIDTH))
+    return lines
 
 
 def release_time(source):
@@ -101,9 +138,10 @@ def run(argv, env):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--com", required=True)
-    parser.add_argument("--map", required=True)
+    parser.add_argument("--figures", required=True)
     parser.add_argument("--source", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--kromoff")
     args = parser.parse_args()
 
     version, what = banner(args.com)
@@ -115,18 +153,20 @@ def main():
             title="KROMALT %s - %s" % (version, what))
     except dostext.TextError as e:
         fail("README.TXT: %s" % e)
-    paragraphs = dosrun.map_symbol(args.map, "image_paragraphs")
-    if paragraphs is None:
-        fail("image_paragraphs not found in %s" % args.map)
+    figures = read_figures(args.figures)
     with open(os.path.join(args.source, "examples", "KEYWORDS.TXT"),
               "rb") as f:
         keywords = f.read()
     with open(args.com, "rb") as f:
         program = f.read()
-    contents = {"KROMALT.COM": program, "KEYWORDS.TXT": keywords,
+    with open(args.kromoff or os.path.join(os.path.dirname(args.com),
+                                           "KROMOFF.COM"), "rb") as f:
+        remover = f.read()
+    contents = {"KROMALT.COM": program, "KROMOFF.COM": remover,
+                "KEYWORDS.TXT": keywords,
                 "README.TXT": readme,
-                "FILE_ID.DIZ": file_id(version,
-                                       math.ceil(paragraphs * 16 / 1024))}
+                "FILE_ID.DIZ": dostext.encode(file_id_lines(version,
+                                                            figures))}
 
     os.makedirs(args.out, exist_ok=True)
     when = release_time(args.source)

@@ -1,7 +1,8 @@
 """Runs DOS commands in a headless DOSBox and hands back the files they left.
 
-Shared by the DOSBox scenarios (tests/dos/scenarios.py) and the demo
-(tools/demo.py). Python 3 standard library only.
+Shared by the demo (tools/demo.py), `make run` (tools/run-dosbox) and the
+DOSBox scenarios (tests/dos/scenarios.py, which the build runs with this
+folder on PYTHONPATH). Python 3 standard library only.
 
 Each run gets a fresh folder that becomes drive C:, a configuration that
 makes DOSBox repeatable (fixed cycles, 386, no sound, no display), and a
@@ -103,12 +104,14 @@ class Result:
 
 
 def run(files, commands, timeout=60, upper_memory=False, floppy=None,
-        serial1="disabled"):
+        serial1="disabled", file_time=None):
     """Runs the batch lines `commands` on a drive C: holding `files`.
 
     files: {DOS name, "/" between folders: bytes, or a host path to copy}.
     floppy: a host path to a floppy image, mounted as drive A: (a copy of
     it, so that nothing the run does changes the original).
+    file_time: a Unix time that every file and folder of drive C: gets, so
+    that DIR shows the same dates on every run (DOSBox is run in UTC).
     Returns a Result whose folder holds everything the run left; the caller
     deletes it with remove() once done with it.
     """
@@ -142,10 +145,16 @@ def run(files, commands, timeout=60, upper_memory=False, floppy=None,
     conf = os.path.join(folder, "dosbox.conf")
     with open(conf, "w") as f:
         f.write(dosbox_conf(upper_memory, folder, serial1))
+    if file_time is not None:
+        # Folders last: writing into one changes its time.
+        for here, _, names in os.walk(drive, topdown=False):
+            for name in names:
+                os.utime(os.path.join(here, name), (file_time, file_time))
+            os.utime(here, (file_time, file_time))
 
     # Without a writable HOME, DOSBox may draw on the terminal instead.
     env = dict(os.environ, HOME=home, SDL_VIDEODRIVER="dummy",
-               SDL_AUDIODRIVER="dummy")
+               SDL_AUDIODRIVER="dummy", TZ="UTC")
     argv = [dosbox, "-conf", conf]
     if floppy:
         image = os.path.join(folder, "floppy.img")
@@ -174,79 +183,3 @@ def run(files, commands, timeout=60, upper_memory=False, floppy=None,
     result = Result(folder, drive, timed_out, False, seconds, log_text)
     result.finished = result.read(DONE_FILE) is not None
     return result
-
-
-# ------------------------------------------------------------------ pages
-
-def blank_page(char=b" ", attr_of=lambda cell: 0x07):
-    page = bytearray(CAPTURE_BYTES)
-    for cell in range(CAPTURE_BYTES // 2):
-        page[2 * cell] = char[0]
-        page[2 * cell + 1] = attr_of(cell) & 0xFF
-    return page
-
-
-def put_text(page, cell, text):
-    """Writes the character bytes of `text` from `cell` on, attributes kept."""
-    if isinstance(text, str):
-        text = text.encode("latin-1")
-    for i, b in enumerate(text):
-        page[2 * (cell + i)] = b
-
-
-def paint(page, cell, count, attr):
-    for i in range(count):
-        page[2 * (cell + i) + 1] = attr
-
-
-# ------------------------------------------------------------------ memory
-
-class MemoryMap:
-    """What PAGE M wrote: the INT 1Ch vector, the MCB chain and each
-    program's PSP: its memory-top field and its handle table."""
-
-    def __init__(self, text):
-        self.vector = None
-        self.blocks = []          # (segment, type, owner, size, name)
-        self.psps = {}            # MCB segment: (memory top, handle entries)
-        for line in text.splitlines():
-            parts = line.split()
-            if not parts:
-                continue
-            if parts[0] == "F" and len(parts) >= 4 and self.blocks:
-                self.psps[self.blocks[-1][0]] = (
-                    int(parts[1], 16), [int(e, 16) for e in parts[4:]])
-            elif parts[0] == "V":
-                seg, off = parts[1].split(":")
-                self.vector = (int(seg, 16), int(off, 16))
-            elif parts[0] == "M" and len(parts) >= 5:
-                name = parts[5] if len(parts) > 5 else ""
-                self.blocks.append((int(parts[1], 16), parts[2],
-                                    int(parts[3], 16), int(parts[4], 16),
-                                    name))
-
-    def copies(self, name="KROMALT"):
-        """The program blocks of resident copies: (MCB segment, size)."""
-        return [(seg, size) for seg, _, owner, size, n in self.blocks
-                if n.upper() == name and owner == seg + 1]
-
-    def vector_block(self):
-        """The MCB segment of the program block INT 1Ch points into."""
-        if self.vector is None:
-            return None
-        linear = self.vector[0] * 16 + self.vector[1]
-        for seg, _, owner, size, _ in self.blocks:
-            if (seg + 1) * 16 <= linear < (seg + 1 + size) * 16:
-                return seg
-        return None
-
-
-def map_symbol(map_path, name):
-    """The value of a symbol in an ld map file ("0x... name = ..."), or None."""
-    with open(map_path, encoding="utf-8", errors="replace") as f:
-        for line in f:
-            parts = line.split()
-            if len(parts) >= 2 and parts[1] == name and \
-                    parts[0].startswith("0x"):
-                return int(parts[0], 16)
-    return None

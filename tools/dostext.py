@@ -1,7 +1,8 @@
 """Markdown to plain text for an 80-column DOS screen.
 
 Handles the Markdown the README uses: headings, paragraphs, lists, fenced
-code, tables and inline marks (code, emphasis, links). The result is code
+code, tables and inline marks (code, emphasis, links), and two markers for
+text that only the Markdown or only the DOS text holds (for_dos). The result is code
 page 437 with CR LF line ends and lines of at most 79 characters, since a
 line of 80 makes the cursor wrap and shows as a blank line after it.
 Characters that code page 437 lacks are transliterated; one that cannot be
@@ -341,7 +342,21 @@ def encode(lines):
     return bytes(data)
 
 
+# Where the DOS user's text differs from the Markdown README's: text
+# between NOT_FOR_DOS and its end marker shows only in the Markdown, and
+# the text of a FOR_DOS comment only on DOS.
+NOT_FOR_DOS = re.compile(r"<!-- not in README\.TXT -->.*?"
+                         r"<!-- /not in README\.TXT -->", re.S)
+FOR_DOS = re.compile(r"<!-- README\.TXT:(.*?)-->", re.S)
+
+
+def for_dos(markdown):
+    """The Markdown as the DOS user's text has it."""
+    markdown = NOT_FOR_DOS.sub("", markdown)
+    return FOR_DOS.sub(lambda m: m.group(1).strip(), markdown)
+
+
 def convert(markdown, include, exclude, title=None):
     """(README.TXT bytes, titles of the sections left out)."""
-    kept, left_out = select(parse(markdown), include, exclude)
+    kept, left_out = select(parse(for_dos(markdown)), include, exclude)
     return encode(render(kept, title)), left_out

@@ -1,12 +1,15 @@
 /* KROMALT.COM: one 64 KiB segment from the PSP, loaded at offset 100h.
  *
- * Two parts. The resident part comes first: the jump DOS enters by, the
- * interrupt entry, everything in resident/ and the stack region. It ends
- * at resident_end, and the keep call and the 4Ah shrink keep exactly that
- * much. The transient part above it (the start-up, the loader, the colour
- * tables, messages and buffers) is given back to DOS at the 4Ah. There is
- * no heap. In the file the transient part follows the resident code at
- * once; the resident part's static data and stack exist only in memory. */
+ * Two parts. The resident part comes first: the jump DOS enters by, then
+ * what the partial link of the resident objects (resident.ld) named
+ * .resident.*: the interrupt entry and the pass, their state, the tick's
+ * stack and, last, the keyword table. It ends at resident_end with the
+ * table full; the keep call and the 4Ah keep the table only up to its
+ * last loaded entry, worked out at run time. The transient part above it
+ * (the start-up, the loader, the colour tables, messages, buffers and the
+ * start-up's stack) is given back to DOS at the 4Ah. There is no heap. In
+ * the file the transient part follows the resident code at once; the
+ * resident part's static data and stack exist only in memory. */
 OUTPUT_FORMAT(binary)
 OUTPUT_ARCH(i386)
 ENTRY(program_entry)
@@ -17,33 +20,37 @@ SECTIONS
 
     .resident : {
         *(.entry)           /* DOS jumps to 100h: a jump up to the start-up */
-        */platform/dos/tick_entry.S.o(.text .text.*)
-        */resident/*.o(.text .text.*)
+        *(.resident.header) /* at 103h, where another program looks for it */
+        *(.resident.text)
         resident_data = ABSOLUTE(.);
-        */platform/dos/tick_entry.S.o(.rodata .rodata.* .data .data.*)
-        */resident/*.o(.rodata .rodata.* .data .data.*)
+        *(.resident.data)
     }
 
     /* Not in the file: the transient part is loaded where this lies and
      * the entry moves it up before clearing this. */
     .resident_bss (NOLOAD) : {
         resident_bss_start = ABSOLUTE(.);
-        */platform/dos/tick_entry.S.o(.bss .bss.*)
-        */resident/*.o(.bss .bss.* COMMON)
+        *(.resident.bss)
 
-        /* The lower 1024 bytes are the tick entry's; the start-up runs
-         * down from the top, so a tick during the start-up stays on a
-         * stack that is still kept after the 4Ah. */
-        . = ALIGN(16);
-        stack_bottom = ABSOLUTE(.);
-        . += 2048;
-        stack_top = ABSOLUTE(.);
+        /* Every tick from a foreign stack runs here. No tick nests in
+         * another (interrupts stay off), so one tick's need is all: 120
+         * bytes (check-stack.py: 48 saved by the entry, 40 for the pass,
+         * 32 for an NMI's frame and handler). Of the 72 left check-stack.py
+         * keeps 32 free, so the pass may grow by 40 bytes (a 32-byte set
+         * of the keyword's characters fits); 192 rather than 256 keeps the
+         * example file's copy under 1,300 bytes. */
+        . = ALIGN(2);
+        tick_stack_bottom = ABSOLUTE(.);
+        . += 192;
+        tick_stack_top = ABSOLUTE(.);
+
+        /* Last, so that what is kept ends with the last loaded entry. */
+        *(.resident.table)
+        keyword_table_end = ABSOLUTE(.);
         . = ALIGN(16);
     }
     resident_end = ABSOLUTE(.);
-
-    /* What the keep call and the 4Ah leave allocated, from the PSP. */
-    resident_image_paragraphs = resident_end / 16;
+    ASSERT(keyword_table_end - keyword_table == 32 * 24, "the table's section must hold the 32 entries and nothing else")
 
     /* Linked above the resident part, stored in the file right after its
      * code. */
@@ -52,7 +59,7 @@ SECTIONS
          * first paragraph past the kept one, while the start-up still
          * runs from above it. */
         . += 16;
-        */platform/dos/start.S.o(.text)   /* first: it runs before the move */
+        *(.text.program_entry)  /* first: it runs before the move */
         *(.text .text.*)
         *(.rodata .rodata.*)
         *(.data .data.*)
@@ -80,11 +87,29 @@ SECTIONS
         bss_start = ABSOLUTE(.);
         *(.bss .bss.*) *(COMMON)
         bss_end = ABSOLUTE(.);
+
+        /* The start-up's stack, needed only until the keep call, like the
+         * start-up code. A tick between hooking the vector and the 31h
+         * runs on it too (tick_entry.S), through the 4Ah and into the
+         * 31h, when this memory is already DOS's again. It still holds:
+         * the start-up's own code runs from given-back memory just the
+         * same, and until the 31h has ended the process nothing can
+         * allocate it. DOS writes only the header of the freed block, in
+         * the first paragraph past the kept part: at most resident_end,
+         * below the transient part's first 16 bytes. Inside the 31h DOS
+         * runs on its own stack, so a tick there comes in on a foreign one
+         * and switches to tick_stack. The lower quarter is DOS's: it
+         * pushes its frames here on every INT 21h (check-stack.py). */
+        . = ALIGN(4);
+        startup_stack_bottom = ABSOLUTE(.);
+        . += 1024;
+        startup_stack_top = ABSOLUTE(.);
     }
+    image_end = ABSOLUTE(.);
 
     /* Paragraphs from the PSP to the end of the transient part: what the
      * entry checks against the block before anything is written. */
-    image_paragraphs = (bss_end + 15) / 16;
+    image_paragraphs = (image_end + 15) / 16;
 
     /* A flat binary has no room for debug information either; the link
      * runs with --orphan-handling=error, so a section kind not named here
@@ -92,14 +117,20 @@ SECTIONS
     /DISCARD/ : { *(.note*) *(.comment) *(.eh_frame*) *(.debug*) }
 }
 
-/* PSP 256, stack region 2048, the table 24 bytes an entry, the rest code
- * and state. */
-ASSERT(resident_end <= 3760, "resident part over 235 paragraphs")
+/* Where resident/header.h says a copy's header and saved vector lie. */
+ASSERT(resident_header == 0x103, "the resident header is not right after the jump at 100h")
+ASSERT(old_tick_vector == resident_header + 9, "old_tick_vector is not the header's last field")
+
+/* PSP 256, tick stack 192, the table 24 bytes an entry, the rest code and
+ * state: kept whole paragraphs, at most 1,296 bytes with the example's 7
+ * entries and 2,000 with all 32. */
+ASSERT(keyword_table + 7 * 24 <= 1296, "resident part with the example's 7 entries over 1,300 bytes")
+ASSERT(resident_end <= 2000, "resident part with 32 entries over 2,000 bytes")
 /* Real DOS starts the stack at the top of the block, which may be the
  * image's end: while the entry moves the transient part up, other
  * programs' interrupt handlers push onto that stack, so it must stay clear
  * of the moved bytes by more than any handler uses. */
-ASSERT(bss_end - (transient_last + 1) >= 512, "too little room above the moved part for DOS's stack")
+ASSERT(image_end - (transient_last + 1) >= 512, "too little room above the moved part for DOS's stack")
 /* DOSBox hands over SP = FFFEh whatever the block size, and the CPU and
  * memory checks run on that stack before ours exists. */
-ASSERT(bss_end <= 0xFE00, "KROMALT.COM too big for its segment")
+ASSERT(image_end <= 0xFE00, "KROMALT.COM too big for its segment")

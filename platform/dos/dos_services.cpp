@@ -5,7 +5,6 @@
 
 extern "C" {
 void tick_entry();                          // tick_entry.S
-extern const char resident_image_paragraphs_symbol[] asm("resident_image_paragraphs");  // com.ld
 }
 
 static inline uint16_t offset_of(const void *p)
@@ -55,10 +54,10 @@ uint16_t dos_write(uint16_t handle, const char *data, uint16_t count)
     return handle_transfer(0x4000, handle, data, count);
 }
 
-static bool open_file(uint16_t function, const char *path, uint16_t *handle)
+bool dos_open_read(const char *path, uint16_t *handle)
 {
     bool failed;
-    uint16_t ax = function;
+    uint16_t ax = 0x3D00;   // read only, binary: DOS never translates
     asm volatile("int $0x21"
                  : "=@ccc"(failed), "+a"(ax)
                  : "d"(offset_of(path))
@@ -67,16 +66,6 @@ static bool open_file(uint16_t function, const char *path, uint16_t *handle)
         return false;
     *handle = ax;
     return true;
-}
-
-bool dos_open_read(const char *path, uint16_t *handle)
-{
-    return open_file(0x3D00, path, handle);   // read only, binary: DOS never translates
-}
-
-bool dos_open_write(const char *path, uint16_t *handle)
-{
-    return open_file(0x3D01, path, handle);
 }
 
 uint16_t dos_read(uint16_t handle, char *buffer, uint16_t count)
@@ -88,6 +77,40 @@ void dos_close(uint16_t handle)
 {
     uint16_t ax = 0x3E00;
     asm volatile("int $0x21" : "+a"(ax) : "b"(handle) : "cc");
+}
+
+void dos_close_every_handle()
+{
+    // The table may lie outside the PSP (function 67h moves it). 3Eh keeps
+    // every register but AX.
+    asm volatile("pushw %%es\n\t"
+                 "lesw %%cs:0x34, %%di\n\t"
+                 "movw %%cs:0x32, %%cx\n\t"
+                 "xorw %%bx, %%bx\n\t"
+                 "jcxz 3f\n"
+                 "1:\n\t"
+                 "cmpb $0xFF, %%es:(%%bx,%%di)\n\t"
+                 "je 2f\n\t"
+                 "movb $0x3E, %%ah\n\t"
+                 "int $0x21\n"
+                 "2:\n\t"
+                 "incw %%bx\n\t"
+                 "loop 1b\n"
+                 "3:\n\t"
+                 "popw %%es"
+                 : : : "ax", "bx", "cx", "di", "cc", "memory");
+}
+
+void dos_reopen_console()
+{
+    // DOS gives the lowest free handle: with none open, 0 and then 1.
+    // 3Dh keeps DX.
+    static const char console[] = "CON";
+    asm volatile("movw $0x3D01, %%ax\n\t"
+                 "int $0x21\n\t"
+                 "movw $0x3D01, %%ax\n\t"
+                 "int $0x21"
+                 : : "d"(offset_of(console)) : "ax", "cc", "memory");
 }
 
 far_ptr dos_get_vector(uint8_t vector)
@@ -115,6 +138,20 @@ void dos_set_vector(uint8_t vector, far_ptr handler)
                  : "+a"(ax)
                  : "d"(handler.offset), "r"(handler.segment)
                  : "cc", "memory");
+}
+
+bool dos_free_block(uint16_t segment)
+{
+    bool failed;
+    uint16_t ax = 0x4900;
+    asm volatile("pushw %%es\n\t"
+                 "movw %2, %%es\n\t"
+                 "int $0x21\n\t"
+                 "popw %%es"
+                 : "=@ccc"(failed), "+a"(ax)
+                 : "r"(segment)
+                 : "memory");
+    return !failed;
 }
 
 bool dos_resize_block(uint16_t segment, uint16_t paragraphs)
@@ -170,32 +207,22 @@ void set_psp_memory_top(uint16_t segment)
     asm volatile("movw %0, %%cs:2" : : "r"(segment) : "memory");
 }
 
-uint16_t psp_handle_count()
+uint16_t psp_environment()
 {
-    uint16_t count;
-    asm volatile("movw %%cs:0x32, %0" : "=r"(count) : : "memory");
-    return count;
+    uint16_t segment;
+    asm volatile("movw %%cs:0x2c, %0" : "=r"(segment) : : "memory");
+    return segment;
 }
 
-uint8_t psp_handle_entry(uint16_t handle)
+void set_psp_environment(uint16_t segment)
 {
-    // The table may lie outside the PSP (function 67h moves it).
-    uint8_t entry;
-    uint16_t at;
-    asm volatile("pushw %%es\n\t"
-                 "lesw %%cs:0x34, %1\n\t"
-                 "addw %2, %1\n\t"
-                 "movb %%es:(%1), %0\n\t"
-                 "popw %%es"
-                 : "=q"(entry), "=&b"(at)
-                 : "r"(handle)
-                 : "cc", "memory");
-    return entry;
+    asm volatile("movw %0, %%cs:0x2c" : : "r"(segment) : "memory");
 }
 
-uint16_t resident_image_paragraphs()
+uint16_t resident_paragraphs_to(const void *end)
 {
-    return offset_of(resident_image_paragraphs_symbol);   // an absolute symbol
+    // An offset in the program's segment counts its bytes from the PSP.
+    return (uint16_t)((offset_of(end) + 15u) >> 4);
 }
 
 far_ptr tick_handler_address()

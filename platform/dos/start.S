@@ -15,7 +15,8 @@
     .section .entry, "ax"
     jmp program_entry_loaded
 
-    .text
+    // Placed first in the transient part: it runs before the move.
+    .section .text.program_entry, "ax"
     .globl program_entry
 program_entry:
     // Until the CPU is known, 8086 instructions only: the assembler holds
@@ -75,10 +76,11 @@ program_entry:
 moved:
     movw %cs, %ax
     movw %ax, %ss               // no interrupt until the next instruction
-    movl $stack_top, %esp
+    movl $startup_stack_top, %esp
 
     // DOS does not clear a .COM's static storage, and the move left a copy
-    // of the transient part in the resident part's.
+    // of the transient part in the resident part's, the whole keyword
+    // table included.
     xorb %al, %al
     movw $resident_bss_start, %di
     movw $resident_end, %cx

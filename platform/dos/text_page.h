@@ -1,40 +1,28 @@
-// The colour text page, reached through FS, and the interrupt flag: what a
-// pass needs of the machine, all inline so that the pass stays within the
-// resident part. The interrupt entry saves and restores FS, so a pass may
-// leave it pointing at the page.
+// The colour text page, reached through FS, and the BIOS's video mode:
+// what a pass needs of the machine, all inline so that the pass stays
+// within the resident part. The interrupt entry saves and restores FS, so
+// a pass may leave it pointing anywhere.
 #pragma once
 
 #include <stdint.h>
 #include "platform/platform.h"
 
-inline void interrupts_off()
+// The mode the BIOS last set, at 0040:0049 in its data area.
+inline uint8_t bios_video_mode()
 {
-    asm volatile("cli" : : : "memory");
-}
-
-inline void interrupts_on()
-{
-    asm volatile("sti" : : : "memory");
+    uint8_t mode;
+    asm volatile("movw %w1, %%fs\n\t"
+                 "movb %%fs:0x49, %0"
+                 : "=q"(mode)
+                 : "r"((uint32_t)0x40)
+                 : "memory");
+    return mode;
 }
 
 // Once per pass: after this a cell read is a single instruction.
 inline void text_page_open()
 {
     asm volatile("movw %0, %%fs" : : "r"((uint16_t)text_page_segment));
-}
-
-// Offsets are passed as 32-bit registers: -m16 code addresses memory with
-// 32-bit registers, and the offset stays below 4000.
-inline uint8_t text_page_char(uint32_t offset)
-{
-    uint8_t c;
-    asm volatile("movb %%fs:(%1), %0" : "=q"(c) : "r"(offset));
-    return c;
-}
-
-inline void text_page_set_attr(uint32_t offset, uint8_t attr)
-{
-    asm volatile("movb %0, %%fs:1(%1)" : : "q"(attr), "r"(offset));
 }
 
 // Paints every occurrence of a keyword of `length` (1 or more) characters

@@ -4,22 +4,23 @@
 // registers, ESP's upper half, DS ES FS GS and the flags. On its stack the
 // entry uses 8 bytes: the interrupt's frame and AX.
 //
-// A first entry from a foreign stack runs on the lower 1024 bytes of our
-// stack region. An entry that finds itself already on our stack (the
-// start-up between hooking the vector and going resident, or a nested
-// tick) stays there, below the current top. A third nested entry skips its
-// pass. Every entry ends by passing the tick on to the previous owner.
+// Interrupts stay off from the INT to the jump to the previous owner: the
+// INT turned them off, nothing here turns them on, and the chain gives the
+// interrupted flags back. So no tick nests inside another, and one small
+// stack serves every entry. Turning them on would admit nothing anyway:
+// while INT 1Ch runs the timer's IRQ 0 is still in service at the PIC,
+// and it outranks every other IRQ.
 //
-// The stack region is part of the kept block, and the start-up runs in its
-// upper half: a tick between hooking the vector and the keep call, the 4Ah
-// included, stays on a stack that DOS never gets back.
+// An entry from a foreign stack runs on tick_stack. The one that finds SS
+// already ours is a tick during the start-up, between hooking the vector
+// and the keep call, the only code that ever runs on a stack in this
+// segment: it stays there, below the start-up's top (com.ld says why that
+// stack holds through the 4Ah and the 31h).
 
     .code16
     .text
     .globl tick_entry
 tick_entry:
-    // Interrupts stay off until the interrupted SS:ESP is off the scratch
-    // words and on our stack, so a nested entry cannot overwrite them.
     // Only AX changes before pushal saves the rest, EAX's upper half
     // included, so AX alone goes on the interrupted stack.
     pushw %ax
@@ -27,14 +28,10 @@ tick_entry:
     movl %esp, %cs:entry_esp
     movw %cs, %ax
     cmpw %ax, %cs:entry_ss
-    jne 1f
-    cmpw $stack_bottom, %sp
-    jb 1f
-    cmpw $stack_top, %sp
-    jb 2f
-1:  movw %ax, %ss               // no interrupt until the next instruction
-    movl $stack_bottom + 1024, %esp
-2:  movzwl %sp, %esp
+    je 1f
+    movw %ax, %ss               // no interrupt until the next instruction
+    movl $tick_stack_top, %esp
+1:  movzwl %sp, %esp
     pushw %cs:entry_ss          // popped together by lssl on the way out
     pushl %cs:entry_esp
     pushfw                      // replaced by the flags to chain with
@@ -55,29 +52,23 @@ tick_entry:
     movw %ax, %ds
     movw %ax, %es
     cld
-    incb tick_depth
-    cmpb $2, tick_depth
-    ja 3f
-    sti
     calll tick_handler_body
-    cli
-3:  decb %cs:tick_depth
 
     popw %gs
     popw %fs
     popw %es
     popw %ds
     popal
-    popfw                       // IF stays clear: lssl and the jump follow
+    popfw                       // IF still clear: lssl and the jump follow
     lssl (%esp), %esp
     popw %ax
     ljmpw *%cs:old_tick_vector
 
     .bss
-    // Valid only while interrupts are off at the start of an entry.
+    // Valid only at the start of an entry.
 entry_esp:
     .long 0
 entry_ss:
     .word 0
-tick_depth:
-    .byte 0
+
+    .section .note.GNU-stack, "", @progbits   // no executable stack wanted

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "keywords/keyword_table.h"
 #include "resident/scan.h"
 #include "startup/startup.h"
 #include "text_page.h"
@@ -14,6 +13,7 @@
 uint8_t sim_text_page[text_page_bytes];
 bool sim_page_fault;
 bool sim_interrupts_on = true;
+uint8_t sim_video_mode = 3;
 uint8_t sim_psp_bytes[256];
 
 extern "C" char kromalt_statics_begin[], kromalt_statics_end[];   // statics.ld
@@ -101,7 +101,8 @@ bool find_file(const std::string &path, sim_file *found)
 }
 
 // The test bed's stand-in for the DOS entry's check, which is assembly and
-// runs before the stack exists: does the block reach the end of the stack?
+// runs before the stack exists: does the block reach the end of the
+// transient part and its static storage, where the image ends?
 bool block_holds_program(uint16_t psp, uint16_t memory_top, uint16_t needed)
 {
     return (uint16_t)(memory_top - psp) >= needed;
@@ -149,10 +150,20 @@ bool dos_set_device_info(uint16_t handle, uint16_t info)
     return true;
 }
 
+// A handle opened on CON afresh writes to the console, not to the
+// standard output the run began with.
+bool console_handle(uint16_t handle)
+{
+    auto h = handles.find(handle);
+    return handle_in_use(handle) && h != handles.end() && h->second.open && h->second.console_output;
+}
+
 void dos_display_char(char c)
 {
     log_call("02");
-    if (handle_in_use(stdout_handle))
+    if (console_handle(stdout_handle))
+        result->console.push_back(c);
+    else if (handle_in_use(stdout_handle))
         result->output.push_back(c);
 }
 
@@ -161,11 +172,10 @@ uint16_t dos_write(uint16_t handle, const char *data, uint16_t count)
     log_call("40 " + std::to_string(handle) + " " + std::to_string(count));
     if (!handle_in_use(handle))
         return 0;
-    if (handle == stdout_handle)
-        result->output.append(data, count);
-    auto h = handles.find(handle);
-    if (h != handles.end() && h->second.open && h->second.console_output)
+    if (console_handle(handle))
         result->console.append(data, count);
+    else if (handle == stdout_handle)
+        result->output.append(data, count);
     return count;
 }
 
@@ -183,18 +193,19 @@ bool dos_open_read(const char *path, uint16_t *handle)
     return true;
 }
 
-bool dos_open_write(const char *path, uint16_t *handle)
+void dos_reopen_console()
 {
-    // Only the console: the program writes nowhere else.
-    log_call(std::string("3D01 ") + path);
-    if (std::string(path) != "CON" || !take_handle(handle))
-        return false;
-    open_file &f = handles[*handle];
-    f = open_file{};
-    f.info = 0x80D3;
-    f.open = true;
-    f.console_output = true;
-    return true;
+    for (int i = 0; i < 2; ++i) {
+        log_call("3D01 CON");
+        uint16_t handle;
+        if (!take_handle(&handle))
+            continue;
+        open_file &f = handles[handle];
+        f = open_file{};
+        f.info = 0x80D3;
+        f.open = true;
+        f.console_output = true;
+    }
 }
 
 uint16_t dos_read(uint16_t handle, char *buffer, uint16_t count)
@@ -226,6 +237,21 @@ void dos_close(uint16_t handle)
         h->second.open = false;
 }
 
+void dos_close_every_handle()
+{
+    // The test bed keeps the table where DOS starts it, inside the PSP.
+    uint16_t count = (uint16_t)(sim_psp_bytes[0x32] | sim_psp_bytes[0x33] << 8);
+    uint16_t offset = (uint16_t)(sim_psp_bytes[0x34] | sim_psp_bytes[0x35] << 8);
+    uint16_t segment = (uint16_t)(sim_psp_bytes[0x36] | sim_psp_bytes[0x37] << 8);
+    if (segment != config->psp || offset + count > (int)sizeof sim_psp_bytes) {
+        std::fprintf(stderr, "handle table outside the PSP: %04X:%04X, %u entries\n", segment, offset, count);
+        std::abort();
+    }
+    for (uint16_t handle = 0; handle < count; ++handle)
+        if (sim_psp_bytes[offset + handle] != handle_unused)
+            dos_close(handle);
+}
+
 far_ptr dos_get_vector(uint8_t vector)
 {
     log_call("35 " + hex(vector, 2));
@@ -236,6 +262,12 @@ void dos_set_vector(uint8_t vector, far_ptr handler)
 {
     log_call("25 " + hex(vector, 2) + " " + hex(handler.segment, 4) + ":" + hex(handler.offset, 4));
     vectors[vector] = handler;
+}
+
+bool dos_free_block(uint16_t segment)
+{
+    log_call("49 " + hex(segment, 4));
+    return !config->refuse_free && segment == config->environment;
 }
 
 bool dos_resize_block(uint16_t segment, uint16_t paragraphs)
@@ -265,19 +297,19 @@ uint16_t psp_segment() { return config->psp; }
 uint8_t *psp_command_tail() { return sim_psp_bytes + 0x80; }
 uint16_t psp_memory_top() { return memory_top_field; }
 void set_psp_memory_top(uint16_t segment) { memory_top_field = segment; }
-uint16_t psp_handle_count() { return (uint16_t)(sim_psp_bytes[0x32] | sim_psp_bytes[0x33] << 8); }
-uint16_t resident_image_paragraphs() { return config->resident_image_paragraphs; }
+uint16_t psp_environment() { return (uint16_t)(sim_psp_bytes[0x2C] | sim_psp_bytes[0x2D] << 8); }
 
-uint8_t psp_handle_entry(uint16_t handle)
+void set_psp_environment(uint16_t segment)
 {
-    // The test bed keeps the table where DOS starts it, inside the PSP.
-    uint16_t offset = (uint16_t)(sim_psp_bytes[0x34] | sim_psp_bytes[0x35] << 8);
-    uint16_t segment = (uint16_t)(sim_psp_bytes[0x36] | sim_psp_bytes[0x37] << 8);
-    if (segment != config->psp || offset + handle >= (int)sizeof sim_psp_bytes) {
-        std::fprintf(stderr, "handle table read outside the PSP: %04X:%04X + %u\n", segment, offset, handle);
-        std::abort();
-    }
-    return sim_psp_bytes[offset + handle];
+    sim_psp_bytes[0x2C] = (uint8_t)segment;
+    sim_psp_bytes[0x2D] = (uint8_t)(segment >> 8);
+}
+
+uint16_t resident_paragraphs_to(const void *end)
+{
+    const char *table = reinterpret_cast<const char *>(keyword_table);
+    size_t bytes = static_cast<const char *>(end) - table;
+    return (uint16_t)(config->resident_fixed_paragraphs + (bytes + 15) / 16);
 }
 far_ptr tick_handler_address() { return sim_handler_address; }
 
@@ -293,6 +325,7 @@ sim_result sim_run(const sim_config &cfg)
     clear_program_statics();
     handles.clear();
     sim_interrupts_on = true;
+    sim_video_mode = 3;
     sim_page_fault = false;
     for (far_ptr &v : vectors)
         v = far_ptr{};
@@ -314,6 +347,7 @@ sim_result sim_run(const sim_config &cfg)
     sim_psp_bytes[0x34] = sim_handle_table;
     sim_psp_bytes[0x36] = (uint8_t)cfg.psp;
     sim_psp_bytes[0x37] = (uint8_t)(cfg.psp >> 8);
+    set_psp_environment(cfg.environment);
 
     if (setjmp(run_end) == 0) {
         // The entry's own check, before any static storage is touched.
@@ -334,8 +368,9 @@ unsigned sim_ticks(unsigned count)
         handler.offset != sim_handler_address.offset)
         return 0;
     for (unsigned i = 0; i < count; ++i) {
-        sim_interrupts_on = true;   // the entry's sti before the body
+        sim_interrupts_on = false;   // as the INT leaves them, for the whole entry
         tick_handler_body();
+        sim_interrupts_on = true;    // the interrupted flags, back by the chain
     }
     return count;
 }

@@ -11,7 +11,7 @@
 
 // The PSP's handle table where DOS starts it: 20 entries at PSP:18h, by
 // default the five standard handles open (CON, CON, CON, AUX, PRN).
-enum : uint16_t { sim_handle_table = 0x18, sim_handle_count = 20 };
+enum : uint16_t { sim_handle_table = 0x18, sim_handle_count = 20, handle_unused = 0xFF };
 
 struct sim_file {
     std::vector<uint8_t> bytes;
@@ -27,8 +27,12 @@ struct sim_config {
     uint16_t psp = 0x1000;
     uint16_t block_paragraphs = 0x9000; // the block DOS gave the program
     uint16_t image_paragraphs = 0x0280; // PSP to the transient part's end
-    uint16_t resident_image_paragraphs = 0x0200;  // PSP to the resident end
+    // PSP to the keyword table, the resident part's last: on the test bed
+    // the part before it ends on a paragraph boundary.
+    uint16_t resident_fixed_paragraphs = 0x0200;
+    uint16_t environment = 0;           // PSP:2Ch; 0: none
     bool refuse_resize = false;
+    bool refuse_free = false;           // 49h fails
     bool keep_returns = false;
     uint16_t read_limit = 0;            // largest 3Fh result; 0: no limit
     // The handle table's first entries as the parent left them (FFh:

@@ -1,17 +1,13 @@
 /* Added to the host link's default script: the portable program's
- * zero-initialised statics in one section, so that the test bed can clear
- * them whole before each run, as the DOS entry clears its .bss. Whatever
+ * zero-initialised statics, one section since its partial link
+ * (program.ld), between two symbols, so that the test bed can clear them
+ * whole before each run, as the DOS entry clears its .bss. Whatever
  * static a portable file gains is covered without naming it. */
 SECTIONS
 {
     .kromalt_statics : {
         kromalt_statics_begin = .;
-        */startup/*.o(.bss .bss.*)
-        */keywords/*.o(.bss .bss.*)
-        */resident/*.o(.bss .bss.*)
-        */platform/strings.cpp.o(.bss .bss.*)
-        */platform/text_out.cpp.o(.bss .bss.*)
-        */platform/file_stream.cpp.o(.bss .bss.*)
+        *(.kromalt_statics)
         kromalt_statics_end = .;
     }
 }

@@ -8,9 +8,12 @@ extern uint8_t sim_text_page[text_page_bytes];
 extern bool sim_page_fault;   // set by any access outside the page,
                               // or with interrupts enabled
 extern bool sim_interrupts_on;
+extern uint8_t sim_video_mode;  // the BIOS's at 0040:0049; 3 at each run
 
-inline void interrupts_off() { sim_interrupts_on = false; }
-inline void interrupts_on() { sim_interrupts_on = true; }
+inline uint8_t bios_video_mode()
+{
+    return sim_video_mode;
+}
 
 inline void text_page_open() {}
 

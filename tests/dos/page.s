@@ -17,9 +17,13 @@
 #   PAGE Q n               flush DOS's buffers and write n to port F4h,
 #                          which ends QEMU (isa-debug-exit); elsewhere an
 #                          end with ERRORLEVEL n
+#   PAGE G n               CGA graphics mode 4 (INT 10h), its 16 KiB at
+#                          B800:0000 filled with 'E', wait n ticks, check
+#                          every byte, then back to text mode 3
 #
 # Status 0 on success, 1 for a bad command line, 2 for a file error,
-# 3 when the hold cannot leave that much free.
+# 3 when the hold cannot leave that much free, 4 when a byte of the
+# graphics memory changed, 5 when the BIOS did not say mode 4.
 #
 # Built with `as --32` and `ld --oformat binary -Ttext 0x100`.
 
@@ -52,6 +56,8 @@ _start:
         je      mode_hold
         cmp     $'e', %al
         je      mode_exit
+        cmp     $'g', %al
+        je      mode_graphics
         cmp     $'b', %al
         je      mode_block
         cmp     $'q', %al
@@ -108,6 +114,44 @@ mode_test:
 mode_exit:
         call    next_number
         jc      bad_usage
+        jmp     quit
+
+mode_graphics:
+        call    next_number
+        jc      bad_usage
+        mov     %ax, %bp
+        mov     $0x0004, %ax            # 320 x 200, 4 colours
+        int     $0x10
+        push    %es
+        mov     $0xB800, %ax
+        mov     %ax, %es
+        xor     %di, %di
+        mov     $0x4545, %ax            # 'E' 'E': a keyword on every cell
+        mov     $8192, %cx
+        rep stosw
+        pop     %es
+        mov     %bp, %ax
+        call    wait_ticks
+        mov     $0x40, %ax
+        mov     %ax, %fs
+        mov     $5, %bl
+        cmpb    $4, %fs:0x49            # BIOS data area: video mode
+        jne     1f
+        push    %ds
+        mov     $0xB800, %ax
+        mov     %ax, %ds
+        xor     %si, %si
+        mov     $8192, %cx
+        mov     $4, %bl
+2:      lodsw
+        cmp     $0x4545, %ax
+        jne     3f
+        loop    2b
+        xor     %bl, %bl
+3:      pop     %ds
+1:      mov     $0x0003, %ax            # back to 80 x 25 colour text
+        int     $0x10
+        mov     %bl, %al
         jmp     quit
 
 mode_quit:

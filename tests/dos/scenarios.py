@@ -3,6 +3,7 @@
 
   scenarios.py --list
   scenarios.py --com KROMALT.COM --map KROMALT.map --helpers DIR NAME...
+               [--kromoff KROMOFF.COM] (default: beside KROMALT.COM)
 
 Each scenario is one bounded DOSBox run. Pages are compared whole: the
 expected page is the page written, with exactly the expected attribute
@@ -14,16 +15,19 @@ fails, and removed when it passes.
 import argparse
 import os
 import random
+import re
 import sys
 import traceback
 
 sys.dont_write_bytecode = True   # no __pycache__ in the work tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                "..", "..", "tools"))
-import dosrun  # noqa: E402
-from dosexpect import BANNER, USAGE, Page, diff_pages  # noqa: E402
+import dosrun     # noqa: E402  (tools/, on PYTHONPATH)
+import dospage    # noqa: E402
+from dospage import BANNER, USAGE, Page, diff_pages  # noqa: E402
 
 PRIME = "PAGE E 77"       # a non-zero ERRORLEVEL, so that 0 proves something
+# What a tick entry may push on the interrupted stack beyond INT 1Ch's
+# frame: one 16-bit register.
+ENTRY_STACK_BEYOND_FRAME = 2
 
 
 class Failed(Exception):
@@ -33,21 +37,38 @@ class Failed(Exception):
 class Context:
     def __init__(self, args):
         self.com = args.com
+        self.kromoff = args.kromoff or os.path.join(
+            os.path.dirname(args.com or ""), "KROMOFF.COM")
         self.map = args.map
         self.helpers = args.helpers
         self.dist = args.dist
+        self.figures_path = args.figures
         self.errors = []
         self.notes = []
         self.result = None
 
-    def resident_image_paragraphs(self):
-        value = dosrun.map_symbol(self.map, "resident_image_paragraphs")
-        if value is None:
-            raise Failed("resident_image_paragraphs not found in %s" % self.map)
-        return value
+    def resident_paragraphs(self, entries):
+        """What the copy keeps with `entries` loaded: the keyword table is
+        the resident part's last, and only its loaded entries stay."""
+        table = dospage.map_symbol(self.map, "keyword_table")
+        if table is None:
+            raise Failed("keyword_table not found in %s" % self.map)
+        return (table + 24 * entries + 15) // 16
+
+    def figure(self, name):
+        """A figure the emulator measured (the build's figures.txt)."""
+        try:
+            with open(self.figures_path or "", encoding="ascii") as f:
+                for line in f:
+                    words = line.split()
+                    if len(words) == 2 and words[0] == name:
+                        return int(words[1])
+        except OSError as e:
+            raise Failed("no figures: %s" % e)
+        raise Failed("no %s in %s" % (name, self.figures_path))
 
     def run(self, files, commands, upper_memory=False, timeout=30, **options):
-        all_files = {"KROMALT.COM": self.com,
+        all_files = {"KROMALT.COM": self.com, "KROMOFF.COM": self.kromoff,
                      "PAGE.COM": os.path.join(self.helpers, "PAGE.COM"),
                      "REGS.COM": os.path.join(self.helpers, "REGS.COM")}
         all_files.update(files)
@@ -91,7 +112,7 @@ class Context:
         text = self.result.read(name)
         if text is None:
             raise Failed("%s not written" % name)
-        return dosrun.MemoryMap(text.decode("ascii", "replace"))
+        return dospage.MemoryMap(text.decode("ascii", "replace"))
 
     def resident(self, mem, count):
         copies = mem.copies()
@@ -101,7 +122,7 @@ class Context:
 
     def owns_tick(self, mem, copy):
         """INT 1Ch enters the copy at its interrupt entry."""
-        entry = dosrun.map_symbol(self.map, "tick_entry")
+        entry = dospage.map_symbol(self.map, "tick_entry")
         if entry is None:
             raise Failed("tick_entry not found in %s" % self.map)
         shown = "%04X:%04X" % mem.vector if mem.vector else "?"
@@ -191,7 +212,14 @@ def echo_redirected(ctx):
     ctx.status("ST.TXT", 0)
     ctx.output("OUT.TXT",
                BANNER + b"".join(b"%s %s %s\r\n" % g for g in groups))
-    resident_size(ctx, ctx.resident(ctx.memory(), 1))
+    mem = ctx.memory()
+    copies = ctx.resident(mem, 1)
+    resident_size(ctx, mem, copies, 32, 2000)
+    # A full table: what the package states as the most it keeps.
+    most = ctx.figure("kept_most_paragraphs")
+    for seg, size in copies:
+        ctx.check(size == most, "resident block at %04X: %d paragraphs, the "
+                  "emulator measured %d with a full table" % (seg, size, most))
 
 
 def echo_on_the_console(ctx):
@@ -201,25 +229,34 @@ def echo_on_the_console(ctx):
             ["CLS", PRIME, "KROMALT K.TXT", dosrun.status("ST.TXT"),
              "PAGE W 4", "PAGE S R1.PG"])
     ctx.status("ST.TXT", 0)
-    want = dosrun.blank_page()[:2 * dosrun.CELLS]
+    want = dospage.blank_page()[:2 * dosrun.CELLS]
     lines = [BANNER, b"ab red white\r\n", b"Zz +cyan magenta\r\n"]
     for row, line in enumerate(lines):
-        dosrun.put_text(want, row * dosrun.COLUMNS, line.rstrip(b"\r\n"))
-    dosrun.paint(want, 1 * dosrun.COLUMNS, 2, 0x74)
-    dosrun.paint(want, 2 * dosrun.COLUMNS, 2, 0x5B)
+        dospage.put_text(want, row * dosrun.COLUMNS, line.rstrip(b"\r\n"))
+    dospage.paint(want, 1 * dosrun.COLUMNS, 2, 0x74)
+    dospage.paint(want, 2 * dosrun.COLUMNS, 2, 0x5B)
     got = ctx.result.read("R1.PG")
     problems = diff_pages(got and got[:len(want)], want)
     if not ctx.check(not problems, "R1.PG: the screen differs"):
         ctx.notes.extend(problems)
 
 
-def resident_size(ctx, copies):
-    want = ctx.resident_image_paragraphs()
+def resident_size(ctx, mem, copies, entries, most_bytes=None):
+    """Each copy's block holds the fixed part and its entries, and the copy
+    owns no other block: its environment went back to DOS."""
+    want = ctx.resident_paragraphs(entries)
     for seg, size in copies:
         ctx.check(size == want, "resident block at %04X: %d paragraphs, the "
-                  "map's resident_image_paragraphs is %d" % (seg, size, want))
-        ctx.notes.append("resident: %d paragraphs (%d bytes), "
-                         "resident_image_paragraphs %d" % (size, size * 16, want))
+                  "map says %d with %d entries" % (seg, size, want, entries))
+        if most_bytes is not None:
+            ctx.check(size * 16 <= most_bytes, "resident block at %04X: %d bytes, "
+                      "more than %d" % (seg, size * 16, most_bytes))
+        others = [(s, n) for s, _, owner, n, _ in mem.blocks
+                  if owner == seg + 1 and s != seg]
+        ctx.check(not others, "the copy at %04X still owns the blocks %r "
+                  "(its environment?)" % (seg, others))
+        ctx.notes.append("resident: %d paragraphs (%d bytes) with %d entries"
+                         % (size, size * 16, entries))
 
 
 # Starts that go resident with an empty table: command tail, files, the
@@ -246,7 +283,7 @@ def empty_table_case(name):
         copies = ctx.resident(mem, 1)
         if copies:
             ctx.owns_tick(mem, copies[0])
-        resident_size(ctx, copies)
+        resident_size(ctx, mem, copies, 0)
         ctx.page("R1.PG", page)
     return scenario
 
@@ -268,6 +305,39 @@ def handles_closed(ctx):
                          "%02X" % e for e in handles)):
             ctx.notes.append("the copy's handle table: %d entries, all free"
                              % len(handles))
+
+
+EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                       "..", "..", "examples", "KEYWORDS.TXT")
+
+
+def example_memory(ctx):
+    # The example file's copy: its seven entries and nothing else.
+    with open(EXAMPLE, "rb") as f:
+        example = f.read()
+    ctx.run({"KEYWORDS.TXT": example},
+            [PRIME, "KROMALT KEYWORDS.TXT >OUT.TXT", dosrun.status("ST.TXT"),
+             "PAGE M MEM.TXT"])
+    ctx.status("ST.TXT", 0)
+    mem = ctx.memory()
+    copies = ctx.resident(mem, 1)
+    if copies:
+        ctx.owns_tick(mem, copies[0])
+    resident_size(ctx, mem, copies, 7, 1300)
+
+
+def graphics_mode(ctx):
+    # In CGA mode 4 the 16 KiB at B800h are pixels: filled with the
+    # keyword's character they stay exactly as written. Back in text mode
+    # the keyword is painted again.
+    page = Page().text(300, "E E", (0x4F, [0, 2]))
+    ctx.run({"K.TXT": b"E +white red\r\n", "P1.PG": bytes(page.data)},
+            [PRIME, "KROMALT K.TXT >OUT.TXT", dosrun.status("ST.TXT"),
+             PRIME, "PAGE G 6", dosrun.status("G.TXT"),
+             "PAGE T P1.PG 3 R1.PG"])
+    ctx.status("ST.TXT", 0)
+    ctx.status("G.TXT", 0)
+    ctx.page("R1.PG", page)
 
 
 def two_installs(ctx):
@@ -311,12 +381,15 @@ def registers(ctx):
     base, used = (stack_use(ctx.result.read(n), n) for n in
                   ("BASE.TXT", "REGS.TXT"))
     # The BIOS's own pushes and frames are the same in both runs; the
-    # rest is the entry's, beyond the 6-byte frame of INT 1Ch.
+    # rest is the entry's, beyond the 6-byte frame of INT 1Ch. REGS finds
+    # the deepest byte that differs from its fill pattern, so the figure
+    # is exact unless the lowest byte pushed happens to equal the fill.
     ctx.notes.append("interrupted stack: %d bytes with KROMALT, %d "
                      "without: the entry adds %d to the 6-byte frame"
                      % (used, base, used - base))
-    ctx.check(used - base <= 6, "the entry uses %d bytes of the "
-              "interrupted stack beyond the frame" % (used - base))
+    ctx.check(used - base <= ENTRY_STACK_BEYOND_FRAME, "the entry uses %d "
+              "bytes of the interrupted stack beyond the frame, more than %d"
+              % (used - base, ENTRY_STACK_BEYOND_FRAME))
 
 
 def stack_use(report, name):
@@ -350,9 +423,90 @@ def load_high(ctx):
     ctx.page("R1.PG", page)
 
 
+def load_high_as_it_comes(ctx):
+    # Upper memory on and conventional memory free, as on a machine just
+    # started: DOSBox still gives the program the largest free block.
+    ctx.run({"K.TXT": b"ab red white\r\n"},
+            [PRIME, "LH KROMALT K.TXT >OUT.TXT", dosrun.status("ST.TXT"),
+             "PAGE M MEM.TXT"], upper_memory=True)
+    mem = ctx.memory()
+    if not any(seg >= 0xA000 for seg, *_ in mem.blocks):
+        raise Failed("no upper memory in the MCB chain, though the "
+                     "configuration asks for it")
+    ctx.status("ST.TXT", 0)
+    copies = ctx.resident(mem, 1)
+    if copies:
+        ctx.check(copies[0][0] < 0xA000, "the copy's MCB is at %04X: DOSBox "
+                  "loaded it high, where the README says it does not"
+                  % copies[0][0])
+        ctx.notes.append("LH with conventional memory free: the copy's MCB "
+                         "at %04X" % copies[0][0])
+
+
+README_MD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                         "..", "README.md")
+
+
+def free_block_after_hold(mem):
+    """The free block PAGE H left, from what PAGE M (which runs in it)
+    wrote: from the header of PAGE M's environment to the end of memory,
+    less that header."""
+    last = mem.blocks[-1]
+    env = mem.blocks[-2]
+    if last[2] != last[0] + 1 or env[2] != last[2]:
+        raise Failed("PAGE M is not the last program in the MCB chain: %r"
+                     % mem.blocks[-2:])
+    return last[0] + 1 + last[3] - env[0] - 1, env[3]
+
+
+def start_memory(ctx):
+    # The least free memory a start takes: its image, the copy of the
+    # environment DOS makes for it and its block's header. Tried at the
+    # boundary and one paragraph below it, each in a run of its own.
+    image = dospage.map_symbol(ctx.map, "image_paragraphs")
+    if image is None:
+        raise Failed("image_paragraphs not found in %s" % ctx.map)
+    env = 8                       # DOSBox's environment copy, checked below
+    need = image + env + 1
+    for free, enough in ((need - 1, False), (need, True)):
+        ctx.run({"K.TXT": b"ab red white\r\n"},
+                ["PAGE H %d" % (free + 1), dosrun.status("H.TXT"),
+                 "PAGE M MEM0.TXT", PRIME, "KROMALT K.TXT >OUT.TXT",
+                 dosrun.status("ST.TXT"), "PAGE M MEM.TXT"])
+        ctx.status("H.TXT", 0)
+        got_free, got_env = free_block_after_hold(ctx.memory("MEM0.TXT"))
+        ctx.check((got_free, got_env) == (free, env), "the free block is %d "
+                  "paragraphs and the environment %d, expected %d and %d"
+                  % (got_free, got_env, free, env))
+        copies = ctx.resident(ctx.memory(), 1 if enough else 0)
+        if enough:
+            ctx.status("ST.TXT", 0)
+            ctx.output("OUT.TXT", BANNER + b"ab red white\r\n")
+            if copies:
+                ctx.owns_tick(ctx.memory(), copies[0])
+        else:
+            ctx.status("ST.TXT", 254)
+            ctx.output("OUT.TXT", b"Not enough memory")
+        if ctx.errors:
+            return
+        ctx.result.remove()
+    ctx.notes.append("a start needs a free block of %d paragraphs (%d "
+                     "bytes); %d gives \"Not enough memory\""
+                     % (need, need * 16, need - 1))
+    # The README states the same figure.
+    with open(README_MD, encoding="utf-8") as f:
+        stated = re.findall(r"needs\s+a\s+free\s+block\s+of[\s|]*([\d,]+)"
+                            r"\s+paragraphs",
+                            f.read())
+    ctx.check(stated and all(int(x.replace(",", "")) == need
+                             for x in stated),
+              "README.md states a free block of %s paragraphs; measured %d"
+              % (" and ".join(stated) or "no figure for", need))
+
+
 def short_memory(ctx):
-    # A block that DOSBox will load the file into but that cannot hold the
-    # data group and its stack.
+    # A block DOSBox will load the file into, but too short for the image:
+    # static storage and the stack lie past the file's end.
     ctx.run({"K.TXT": b"ab red white\r\n"},
             ["PAGE H 470", "KROMALT K.TXT >OUT.TXT", dosrun.status("ST.TXT")])
     ctx.status("ST.TXT", 254)
@@ -405,18 +559,29 @@ def floppy(ctx):
     commands = ["DIR A: >DIR.TXT", "TYPE A:\\KEYWORDS.TXT >KW.TXT",
                 "CLS", PRIME, "A:\\KROMALT A:\\KEYWORDS.TXT",
                 dosrun.status("ST.TXT"), "PAGE W 20", "PAGE S ECHO.PG",
+                "PAGE M MEM.TXT",
                 "TYPE A:\\README.TXT >README.TXT",
                 "TYPE A:\\FILE_ID.DIZ >DIZ.TXT"]
     for k in range(len(chunks)):
         commands += ["CLS", "TYPE R%02d.TXT" % k, "PAGE S T%02d.PG" % k]
-    commands += ["CLS", "TYPE A:\\README.TXT", "PAGE S TAIL.PG"]
+    commands += ["CLS", "TYPE A:\\README.TXT", "PAGE S TAIL.PG",
+                 PRIME, "A:\\KROMOFF >OFF.TXT", dosrun.status("OFF_ST.TXT")]
     ctx.run(files, commands, floppy=image, timeout=60)
+    ctx.status("OFF_ST.TXT", 0)
+    off = ctx.result.read("OFF.TXT") or b""
+    ctx.check(off.startswith(b"KROMALT removed, "), "A:\\KROMOFF said %r"
+              % off)
 
     listing = ctx.result.read("DIR.TXT") or b""
-    for name in (b"KROMALT  COM", b"KEYWORDS TXT", b"README   TXT",
-                 b"FILE_ID  DIZ"):
+    for name in (b"KROMALT  COM", b"KROMOFF  COM", b"KEYWORDS TXT",
+                 b"README   TXT", b"FILE_ID  DIZ"):
         ctx.check(name in listing, "%s not on the floppy" % name.decode())
     ctx.status("ST.TXT", 0)
+    # What the package states it keeps with its own keyword file.
+    want = ctx.figure("kept_example_paragraphs")
+    for seg, size in ctx.resident(ctx.memory(), 1):
+        ctx.check(size == want, "resident block at %04X: %d paragraphs, the "
+                  "emulator measured %d with the example" % (seg, size, want))
 
     # The echo: the banner, then each group of the file on the floppy.
     words = (ctx.result.read("KW.TXT") or b"").split()
@@ -453,6 +618,7 @@ def floppy(ctx):
     typed = ctx.result.read("README.TXT")
     ctx.check(typed == readme, "TYPE A:\\README.TXT differs from "
               "README.TXT as built")
+    ctx.check(b"KROMOFF" in readme, "README.TXT says nothing of KROMOFF")
     for problem in dos_text_problems("README.TXT", typed or b"", 79):
         ctx.check(False, problem)
     diz = ctx.result.read("DIZ.TXT") or b""
@@ -622,6 +788,217 @@ def hostile_start(name):
 
 
 
+# ------------------------------------------------------------ the companion
+
+REMOVED = b"KROMALT removed, %d bytes freed\r\n"
+NOT_RESIDENT = b"KROMALT is not resident\r\n"
+HOOKED = (b"KROMALT not removed: the program at %04X:%04X hooked the timer "
+          b"tick after it\r\n")
+
+
+def copy_bytes(mem, copy):
+    """What removing a copy gives back: its block and every other block
+    it owns (its environment), from the chain."""
+    psp = copy[0] + 1
+    return 16 * sum(size for _, _, owner, size, _ in mem.blocks
+                    if owner == psp)
+
+
+def merged_free(blocks):
+    """The chain as DOS's next allocation there sees it: free neighbours
+    as one block, a free block's name meaning nothing."""
+    out = []
+    for seg, kind, owner, size, name in blocks:
+        if owner == 0 and out and out[-1][2] == 0 and \
+                out[-1][0] + out[-1][3] + 1 == seg:
+            out[-1] = (out[-1][0], kind, 0, out[-1][3] + size + 1, "")
+        else:
+            out.append((seg, kind, owner, size, "" if owner == 0 else name))
+    return out
+
+
+def same_chain(ctx, got, want, what, merge_free=False):
+    """The chains block for block: segment, type, owner, size, name."""
+    g, w = got.blocks, want.blocks
+    if merge_free:
+        g, w = merged_free(g), merged_free(w)
+    if ctx.check(g == w, "%s: the memory chain differs" % what):
+        return
+    ctx.notes.append("%s:\n  got:      %r\n  expected: %r" % (what, g, w))
+
+
+def remove_then_start_again(ctx):
+    # The chain comes back block for block, the tick goes back to the BIOS,
+    # and a new start with another file paints that file's keywords only.
+    page = (Page().text(100, "ab", None)
+            .text(200, "Zz", (0x5B, [0, 1])))
+    ctx.run({"K1.TXT": b"ab red white\r\n", "K2.TXT": b"Zz +cyan magenta\r\n",
+             "P1.PG": bytes(page.data)},
+            ["PAGE M MEM0.TXT", "KROMALT K1.TXT >OUT1.TXT", "PAGE M MEM1.TXT",
+             PRIME, "KROMOFF X >USAGE.TXT", dosrun.status("USAGE_ST.TXT"),
+             "PAGE M MEM2.TXT",
+             PRIME, "KROMOFF >OFF.TXT", dosrun.status("OFF_ST.TXT"),
+             "PAGE M MEM3.TXT", "KROMALT K2.TXT >OUT2.TXT",
+             "PAGE T P1.PG 3 R1.PG"])
+    before, started = ctx.memory("MEM0.TXT"), ctx.memory("MEM1.TXT")
+    copies = ctx.resident(started, 1)
+    # A word on the command line: the usage, and nothing changed.
+    ctx.status("USAGE_ST.TXT", 3)
+    usage = ctx.result.read("USAGE.TXT") or b""
+    ctx.check(usage.startswith(b"Syntax:  KROMOFF\r\n"), "KROMOFF X said %r"
+              % usage)
+    after_usage = ctx.memory("MEM2.TXT")
+    same_chain(ctx, after_usage, started, "after KROMOFF X")
+    ctx.check(after_usage.vector == started.vector, "KROMOFF X moved INT 1Ch")
+
+    ctx.status("OFF_ST.TXT", 0)
+    if copies:
+        ctx.output("OFF.TXT", REMOVED % copy_bytes(started, copies[0]))
+        ctx.notes.append("freed: %d bytes" % copy_bytes(started, copies[0]))
+    removed = ctx.memory("MEM3.TXT")
+    same_chain(ctx, removed, before, "after the removal")
+    ctx.check(removed.vector == before.vector, "INT 1Ch is %r, before the "
+              "start it was %r" % (removed.vector, before.vector))
+    ctx.page("R1.PG", page)
+
+
+def remove_two_copies(ctx):
+    # Newest first: the second removal takes the first copy, the third
+    # finds none.
+    page = (Page().text(100, "ab", (0x74, [0, 1]))
+            .text(200, "Zz", None))
+    ctx.run({"K1.TXT": b"ab red white\r\n", "K2.TXT": b"Zz +cyan magenta\r\n",
+             "P1.PG": bytes(page.data)},
+            ["PAGE M MEM0.TXT", "KROMALT K1.TXT >OUT1.TXT",
+             "KROMALT K2.TXT >OUT2.TXT", "PAGE M MEM1.TXT",
+             PRIME, "KROMOFF >OFF1.TXT", dosrun.status("ST1.TXT"),
+             "PAGE M MEM2.TXT", "PAGE T P1.PG 3 R1.PG",
+             PRIME, "KROMOFF >OFF2.TXT", dosrun.status("ST2.TXT"),
+             "PAGE M MEM3.TXT",
+             PRIME, "KROMOFF >OFF3.TXT", dosrun.status("ST3.TXT")])
+    before, both = ctx.memory("MEM0.TXT"), ctx.memory("MEM1.TXT")
+    copies = ctx.resident(both, 2)
+    ctx.status("ST1.TXT", 0)
+    ctx.status("ST2.TXT", 0)
+    ctx.status("ST3.TXT", 1)
+    ctx.output("OFF3.TXT", NOT_RESIDENT)
+    if len(copies) != 2:
+        return
+    older, newer = sorted(copies)
+    ctx.output("OFF1.TXT", REMOVED % copy_bytes(both, newer))
+    ctx.output("OFF2.TXT", REMOVED % copy_bytes(both, older))
+    one = ctx.memory("MEM2.TXT")
+    left = ctx.resident(one, 1)
+    ctx.check(left == [older], "after one removal %r is left, expected the "
+              "older copy %r" % (left, older))
+    if left:
+        ctx.owns_tick(one, left[0])
+    ctx.page("R1.PG", page)
+    none = ctx.memory("MEM3.TXT")
+    same_chain(ctx, none, before, "after both removals")
+    ctx.check(none.vector == before.vector, "INT 1Ch not back: %r, before "
+              "%r" % (none.vector, before.vector))
+
+
+def ticks_block(ctx, mem):
+    blocks = [seg for seg, _, owner, _, name in mem.blocks
+              if name.upper() == "TICKS" and owner == seg + 1]
+    ctx.check(len(blocks) == 1, "TICKS.COM is not resident once: %r"
+              % blocks)
+    return blocks[0] if blocks else None
+
+
+def remove_refused_under_ticks(ctx):
+    # TICKS hooked the tick after KROMALT: nothing may change, KROMALT goes
+    # on painting and TICKS on counting (SOAK checks TICKS saw every tick).
+    page = Page().text(100, "ab", (0x74, [0, 1]))
+    ctx.run({"K.TXT": b"ab red white\r\n", "P1.PG": bytes(page.data),
+             "TICKS.COM": os.path.join(ctx.helpers, "TICKS.COM"),
+             "SOAK.COM": os.path.join(ctx.helpers, "SOAK.COM")},
+            ["KROMALT K.TXT >OUT.TXT", "TICKS", "PAGE M MEM1.TXT",
+             PRIME, "KROMOFF >OFF.TXT", dosrun.status("ST.TXT"),
+             "PAGE M MEM2.TXT", "PAGE T P1.PG 3 R1.PG",
+             "SOAK 20 >SOAK.TXT", dosrun.status("SOAK_ST.TXT")], timeout=60)
+    hooked, after = ctx.memory("MEM1.TXT"), ctx.memory("MEM2.TXT")
+    ctx.resident(hooked, 1)
+    ticks = ticks_block(ctx, hooked)
+    ctx.status("ST.TXT", 2)
+    if hooked.vector:
+        ctx.output("OFF.TXT", HOOKED % hooked.vector)
+    ctx.check(ticks is None or hooked.vector_block() == ticks,
+              "INT 1Ch is not TICKS's: %r" % (hooked.vector,))
+    same_chain(ctx, after, hooked, "after the refusal")
+    ctx.check(after.vector == hooked.vector, "INT 1Ch moved: %r, then %r"
+              % (hooked.vector, after.vector))
+    ctx.page("R1.PG", page)
+    got = ctx.result.status("SOAK_ST.TXT")
+    ctx.check(got == 0, "SOAK found %s (ERRORLEVEL %s)"
+              % (SOAK_MEANING.get(got, "?"), got))
+
+
+def remove_from_under_ticks(ctx):
+    # TICKS hooked the tick before KROMALT: KROMALT comes out, the tick goes
+    # to TICKS straight, which still sees every one, and nothing paints.
+    page = Page().text(100, "ab", None)
+    ctx.run({"K.TXT": b"ab red white\r\n", "P1.PG": bytes(page.data),
+             "TICKS.COM": os.path.join(ctx.helpers, "TICKS.COM"),
+             "SOAK.COM": os.path.join(ctx.helpers, "SOAK.COM")},
+            ["TICKS", "PAGE M MEM0.TXT", "KROMALT K.TXT >OUT.TXT",
+             "PAGE M MEM1.TXT",
+             PRIME, "KROMOFF >OFF.TXT", dosrun.status("ST.TXT"),
+             "PAGE M MEM2.TXT", "PAGE T P1.PG 3 R1.PG",
+             "SOAK 20 >SOAK.TXT", dosrun.status("SOAK_ST.TXT")], timeout=60)
+    before, started, after = (ctx.memory("MEM%d.TXT" % i) for i in range(3))
+    copies = ctx.resident(started, 1)
+    ctx.status("ST.TXT", 0)
+    if copies:
+        ctx.output("OFF.TXT", REMOVED % copy_bytes(started, copies[0]))
+    ctx.resident(after, 0)
+    same_chain(ctx, after, before, "after the removal")
+    ticks = ticks_block(ctx, after)
+    ctx.check(after.vector == before.vector and
+              after.vector_block() == ticks, "INT 1Ch is %r, expected "
+              "TICKS's %r" % (after.vector, before.vector))
+    ctx.page("R1.PG", page)
+    got = ctx.result.status("SOAK_ST.TXT")
+    ctx.check(got == 0, "SOAK found %s (ERRORLEVEL %s)"
+              % (SOAK_MEANING.get(got, "?"), got))
+
+
+def remove_nothing_resident(ctx):
+    ctx.run({}, ["PAGE M MEM0.TXT", PRIME, "KROMOFF >OFF.TXT",
+                 dosrun.status("ST.TXT"), "PAGE M MEM1.TXT"])
+    ctx.status("ST.TXT", 1)
+    ctx.output("OFF.TXT", NOT_RESIDENT)
+    before, after = ctx.memory("MEM0.TXT"), ctx.memory("MEM1.TXT")
+    same_chain(ctx, after, before, "after KROMOFF")
+    ctx.check(after.vector == before.vector, "INT 1Ch moved")
+
+
+def remove_loaded_high(ctx):
+    # The copy in upper memory is found through the link KROMOFF makes for
+    # its walk, and its blocks are freed. DOSBox leaves freed upper blocks
+    # side by side rather than merged, so the chain is compared with free
+    # neighbours taken as one.
+    page = Page().text(100, "ab", None)
+    ctx.run({"K.TXT": b"ab red white\r\n", "P1.PG": bytes(page.data)},
+            ["PAGE H 2048", "PAGE M MEM0.TXT", "LH KROMALT K.TXT >OUT.TXT",
+             "PAGE M MEM1.TXT", PRIME, "KROMOFF >OFF.TXT",
+             dosrun.status("ST.TXT"), "PAGE M MEM2.TXT",
+             "PAGE T P1.PG 3 R1.PG"], upper_memory=True)
+    before, started, after = (ctx.memory("MEM%d.TXT" % i) for i in range(3))
+    copies = ctx.resident(started, 1)
+    if copies:
+        ctx.check(copies[0][0] >= 0xA000, "the copy's MCB is at %04X, not "
+                  "in upper memory" % copies[0][0])
+        ctx.output("OFF.TXT", REMOVED % copy_bytes(started, copies[0]))
+    ctx.status("ST.TXT", 0)
+    ctx.resident(after, 0)
+    same_chain(ctx, after, before, "after the removal", merge_free=True)
+    ctx.check(after.vector == before.vector, "INT 1Ch not back")
+    ctx.page("R1.PG", page)
+
+
 # ------------------------------------------------------------ the long run
 
 # `make check` runs a few hundred ticks; `make soak` sets the full length.
@@ -685,13 +1062,23 @@ SCENARIOS = dict(
     echo_on_the_console=echo_on_the_console,
     handles_closed=handles_closed,
     two_installs=two_installs,
+    example_memory=example_memory,
+    graphics_mode=graphics_mode,
     registers=registers,
     load_high=load_high,
+    load_high_as_it_comes=load_high_as_it_comes,
+    start_memory=start_memory,
     short_memory=short_memory,
     floppy=floppy,
     **{name: screen_case(name) for name in SCREEN_CASES},
     **{name: empty_table_case(name) for name in EMPTY_TABLE_CASES})
 SCENARIOS.update({name: hostile_start(name) for name in HOSTILE_STARTS})
+SCENARIOS.update(remove_then_start_again=remove_then_start_again,
+                 remove_two_copies=remove_two_copies,
+                 remove_refused_under_ticks=remove_refused_under_ticks,
+                 remove_from_under_ticks=remove_from_under_ticks,
+                 remove_nothing_resident=remove_nothing_resident,
+                 remove_loaded_high=remove_loaded_high)
 SCENARIOS.update(long_run_kromalt_first=long_run(True),
                  long_run_ticks_first=long_run(False))
 
@@ -703,6 +1090,8 @@ def main():
     parser.add_argument("--map")
     parser.add_argument("--helpers")
     parser.add_argument("--dist")
+    parser.add_argument("--kromoff")
+    parser.add_argument("--figures")
     parser.add_argument("names", nargs="*")
     args = parser.parse_args()
     if args.list:

@@ -166,7 +166,9 @@ TEST(Bench, TickCostBesideTheStraightforwardPass)
     std::printf("One tick over the 80x25 text page (2,000 cells), counted in the emulator.\n"
                 "KROMALT.COM: from the INT 1Ch entry to the jump to the old vector.\n"
                 "Straightforward: the pass written out step by step, far pointers compared\n"
-                "by linear address on every cell, built with the same flags.\n\n");
+                "by linear address on every cell, built with the same flags.\n"
+                "reads: the pass's read accesses to the text page, a byte or a word read\n"
+                "counting one each.\n\n");
     const std::string rule(100, '-');
     std::printf("%-34s | %-30s | %s\n", "", "         KROMALT.COM", "    straightforward pass");
     std::printf("%-25s %-8s | %11s %10s %7s | %11s %10s %7s\n", "screen", "keyword", "instr/pass",
@@ -206,8 +208,12 @@ TEST(Bench, TickCostBesideTheStraightforwardPass)
     std::printf("\nKeywords: \"E\", \"CONFIG\", \"C:\\GAMES\\KROMALT\\DEMO\" (1, 6 and 21 characters).\n");
 
     std::ifstream com(KROMALT_COM, std::ios::binary | std::ios::ate);
-    std::printf("Resident: %d paragraphs = %s bytes (the keep call's DX)\n", kept,
-                grouped((uint64_t)kept * 16).c_str());
+    const Kept example = kept_with(file_text(KROMALT_EXAMPLES "/KEYWORDS.TXT")), most = kept_with(full_keyword_file());
+    std::printf("Resident (the keep call's DX): %d paragraphs = %s bytes with the example KEYWORDS.TXT "
+                "(%d keywords), %d paragraphs = %s bytes at most (32 keywords)\n",
+                example.paragraphs, grouped((uint64_t)example.paragraphs * 16).c_str(), example.keywords,
+                most.paragraphs, grouped((uint64_t)most.paragraphs * 16).c_str());
+    (void)kept;
     std::printf("KROMALT.COM: %s bytes\n", grouped((uint64_t)com.tellg()).c_str());
 
     EXPECT_LE(median(ours), max_median_instructions_per_cell);
@@ -218,8 +224,26 @@ TEST(Bench, TickCostBesideTheStraightforwardPass)
 
 }  // namespace
 
+// The table is the bench's output: GoogleTest's own lines are left out,
+// but for a failure, which is reported with its message.
+struct FailuresOnly : testing::EmptyTestEventListener {
+    void OnTestPartResult(const testing::TestPartResult &r) override
+    {
+        if (r.failed())
+            std::printf("%s:%d: Failure\n%s\n", r.file_name() ? r.file_name() : "?", r.line_number(), r.message());
+    }
+    void OnTestProgramEnd(const testing::UnitTest &u) override
+    {
+        if (!u.Passed())
+            std::printf("bench: FAILED\n");
+    }
+};
+
 int main(int argc, char **argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    testing::TestEventListeners &listeners = testing::UnitTest::GetInstance()->listeners();
+    delete listeners.Release(listeners.default_result_printer());
+    listeners.Append(new FailuresOnly);
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,9 @@
 // The real KROMALT.COM on an emulated CPU, for what DOSBox cannot show:
 // a CPU below the 386, a short memory block checked before anything is
-// written, and timer ticks that nest or arrive during the start-up.
+// written, and timer ticks with interrupts off throughout, during the
+// start-up too, and in every video mode.
 #include "machine.h"
+#include "startup/messages.h"
 
 using namespace emu;
 
@@ -17,7 +19,7 @@ TEST(StartUp, CpuBelow386EndsWithMessageAndStatus1)
         m.cpu = cpu;
         m.run();
         if (cpu == Cpu::i386) {
-            EXPECT_EQ(m.output.rfind("KROMALT Ver 1.00", 0), 0u);
+            EXPECT_EQ(m.output, dos_text(banner_text) + dos_text(usage_text));
             EXPECT_EQ(m.exit_status, 0);
             continue;
         }
@@ -28,8 +30,9 @@ TEST(StartUp, CpuBelow386EndsWithMessageAndStatus1)
     }
 }
 
-// The block must reach the end of the stack; a short one is refused before
-// the stack or static storage, which would lie beyond it, is written.
+// The block must reach the end of the transient part and its static
+// storage; a short one is refused before the stack or static storage,
+// which would lie beyond it, is written.
 TEST(StartUp, MemoryCheckAgainstTheBlockEnd)
 {
     const uint16_t need = (uint16_t)read_map().at("image_paragraphs");
@@ -44,7 +47,7 @@ TEST(StartUp, MemoryCheckAgainstTheBlockEnd)
         EXPECT_EQ(m.first_write_beyond_block, 0u) << std::hex << c.top << ": " << m.first_write_beyond_block;
         if (c.enough) {
             EXPECT_EQ(m.exit_status, 0) << std::hex << c.top;
-            EXPECT_NE(m.output.find("Syntax"), std::string::npos);
+            EXPECT_EQ(m.output, dos_text(banner_text) + dos_text(usage_text));
             continue;
         }
         EXPECT_EQ(m.output, "Not enough memory") << std::hex << c.top;
@@ -55,97 +58,150 @@ TEST(StartUp, MemoryCheckAgainstTheBlockEnd)
 
 // ---------------------------------------------------------------- the tick
 
-// Installs with an empty table (two words: no file is read).
-void install(Machine &m)
+// Installs, keeping the fixed part and `entries` entries.
+void install(Machine &m, unsigned entries)
 {
     m.run();
-    ASSERT_EQ(m.kept_paragraphs, (int)m.sym.at("resident_image_paragraphs"));
+    ASSERT_EQ(m.kept_paragraphs, m.kept_for(entries));
     EXPECT_EQ(m.resized_to, m.kept_paragraphs);
     EXPECT_EQ(m.read16(0x1C * 4), m.sym.at("tick_entry"));
     EXPECT_EQ(m.read16(0x1C * 4 + 2), load_segment);
 }
 
-TEST(Tick, NestedEntriesRestoreEverythingAndChain)
+// From the INT to the chain jump interrupts stay off, the body runs on the
+// tick stack with the program's segments, and the interrupted program gets
+// everything back; the previous owner sees what the INT would have shown.
+TEST(Tick, InterruptsStayOffFromEntryToChainAndEverythingIsRestored)
 {
-    Machine m(" A B");
-    install(m);
+    Machine m(" K.TXT");
+    m.files["K.TXT"] = "ab red white\r\n";
+    install(m, 1);
     const Registers before = foreground_registers();
-    m.load(before);
+    m.write_page(Page(page_bytes, 0));
     m.check_writes = true;
-    const uint32_t body = m.image("tick_handler_body");
+    m.lowest_tick_stack_write = 0xFFFFFFFF;   // the start-up cleared it
     const uint32_t back = linear(foreground_segment, 0);
-
-    m.interrupt(0x1C);
-    m.run(body);                  // the outer entry, just after its STI
-    const Registers outer = m.registers();
-    m.interrupt(0x1C);
-    m.run(body);                  // the nested one, likewise
-    const Registers nested = m.registers();
-    m.interrupt(0x1C);            // a third: skips its pass
-    m.run(back);
-    const Registers after = m.registers();
-
-    EXPECT_TRUE(after == before) << "registers, flags or stack pointer changed by the tick";
+    for (int tick = 0; tick < 3; ++tick) {
+        m.load(before);
+        m.interrupt(0x1C);
+        m.run(back);
+        EXPECT_TRUE(m.registers() == before) << "registers, flags or stack pointer changed by tick " << tick;
+    }
+    EXPECT_TRUE(m.resident_code_with_if.empty())
+        << "IF set at " << std::hex << m.resident_code_with_if[0];
     const uint32_t used = linear(foreign_stack_segment, foreign_sp) - m.lowest_foreign_write;
-    EXPECT_LE(used, 12u);
+    EXPECT_LE(used, entry_stack_bytes);
     std::printf("bytes used on the interrupted stack: %u\n", used);
     EXPECT_TRUE(m.stray_writes.empty()) << "first stray write at " << std::hex << m.stray_writes[0];
 
-    const uint32_t bottom = m.sym.at("stack_bottom");
-    EXPECT_EQ(outer.ss, load_segment);
-    EXPECT_LT(outer.esp, bottom + 1024);
-    EXPECT_GT(outer.esp, bottom);
-    EXPECT_EQ(nested.ss, load_segment);
-    EXPECT_LT(nested.esp, outer.esp) << "the nested entry stays below the outer one";
-    EXPECT_GT(nested.esp, bottom);
-    EXPECT_EQ(m.at_body.size(), 2u) << "two passes for three entries";
-    for (const Registers &r : m.at_body) {
-        EXPECT_TRUE(r.ds == load_segment && r.es == load_segment && r.cs == load_segment);
-        EXPECT_FALSE(r.eflags & flag_df);
-        EXPECT_EQ(r.esp >> 16, 0u);
-    }
+    // The build's stack check allows a tick 120 bytes of the tick stack, 32
+    // of them for an NMI; the ticks here used what it measured.
+    const uint32_t tick_stack = m.image("tick_stack_top") - m.lowest_tick_stack_write;
+    std::printf("bytes used on the tick stack: %u of %u\n", tick_stack,
+                m.sym.at("tick_stack_top") - m.sym.at("tick_stack_bottom"));
+    EXPECT_LE(tick_stack, 120u - 32u);
 
-    // Each entry passed the tick on; the outermost, last, with the
-    // interrupted registers and the flags the INT would have given it.
+    ASSERT_EQ(m.at_body.size(), 3u);
+    for (const Registers &r : m.at_body) {
+        EXPECT_TRUE(r.ds == load_segment && r.es == load_segment && r.cs == load_segment && r.ss == load_segment);
+        EXPECT_FALSE(r.eflags & (flag_df | flag_if));
+        EXPECT_EQ(r.esp >> 16, 0u);
+        EXPECT_LT(r.esp, m.sym.at("tick_stack_top"));
+        EXPECT_GT(r.esp, m.sym.at("tick_stack_bottom"));
+    }
     ASSERT_EQ(m.at_old_vector.size(), 3u);
     Registers chained = before;
     chained.esp = before.esp - 6;
     chained.eflags = before.eflags & ~(flag_if | flag_tf);
     chained.cs = old_vector_segment;
     chained.eip = 0;
-    EXPECT_TRUE(m.at_old_vector[2] == chained);
-
-    // The depth count is back at zero: the next tick makes its pass.
-    m.interrupt(0x1C);
-    m.run(back);
-    EXPECT_EQ(m.at_body.size(), 3u);
-    EXPECT_TRUE(m.registers() == before);
+    for (const Registers &r : m.at_old_vector)
+        EXPECT_TRUE(r == chained);
 }
 
 // Between hooking the vector and going resident the start-up runs on its
-// own stack; a tick then stays on that stack, below its current top.
+// own stack, in the transient part; a tick then stays on that stack,
+// below its current top: before the 4Ah and after it, when that memory is
+// already DOS's again and DOS has written the freed block's header.
 TEST(Tick, DuringStartUpStaysOnItsStack)
 {
-    Machine m(" A B");
-    m.stop_after_set_vector = true;
-    m.run();
-    ASSERT_EQ(m.calls.back(), 0x25);
-    const Registers before = m.registers();
-    ASSERT_EQ(before.ss, load_segment);
-    ASSERT_GT(before.esp, m.sym.at("stack_bottom") + 1024) << "start-up runs in the upper half";
+    for (bool after_resize : {false, true}) {
+        Machine m(" A B");
+        m.resize_writes_block_header = true;
+        m.stop_after_set_vector = !after_resize;
+        m.stop_after_resize = after_resize;
+        m.run();
+        ASSERT_EQ(m.calls.back(), after_resize ? 0x4A : 0x25);
+        const Registers before = m.registers();
+        ASSERT_EQ(before.ss, load_segment);
+        ASSERT_LT(before.esp, m.sym.at("startup_stack_top"));
+        ASSERT_GT(before.esp, m.sym.at("startup_stack_bottom") + 256) << "room for a tick and DOS";
+        ASSERT_GT(m.sym.at("startup_stack_bottom"), (uint32_t)m.kept_for(0) * 16) << "in the transient part";
 
-    m.interrupt(0x1C);
-    m.run(linear(before.cs, (uint16_t)before.eip));
-    EXPECT_TRUE(m.registers() == before);
-    ASSERT_EQ(m.at_body.size(), 1u);
-    EXPECT_EQ(m.at_body[0].ss, load_segment);
-    EXPECT_LT(m.at_body[0].esp, before.esp);
-    EXPECT_GT(m.at_body[0].esp, before.esp - 256) << "switched stacks";
-    EXPECT_EQ(m.at_old_vector.size(), 1u);
+        m.interrupt(0x1C);
+        m.run(linear(before.cs, (uint16_t)before.eip));
+        EXPECT_TRUE(m.registers() == before) << after_resize;
+        ASSERT_EQ(m.at_body.size(), 1u);
+        EXPECT_EQ(m.at_body[0].ss, load_segment);
+        EXPECT_LT(m.at_body[0].esp, before.esp);
+        EXPECT_GT(m.at_body[0].esp, before.esp - 256) << "switched stacks";
+        EXPECT_EQ(m.at_old_vector.size(), 1u);
+        EXPECT_TRUE(m.resident_code_with_if.empty());
 
-    m.stop_after_set_vector = false;
-    m.run();
-    EXPECT_EQ(m.kept_paragraphs, (int)m.sym.at("resident_image_paragraphs"));
+        m.stop_after_set_vector = m.stop_after_resize = false;
+        m.run();
+        EXPECT_EQ(m.kept_paragraphs, m.kept_for(0)) << after_resize;
+    }
+}
+
+// Only in the text modes is B800h text. In any other mode the BIOS has
+// set, a tick neither reads nor writes anything there, and the keywords
+// still take their turns.
+TEST(Tick, NothingAtB800OutsideTheTextModes)
+{
+    Machine m(" K.TXT");
+    m.files["K.TXT"] = "ab red white\r\ncd +cyan magenta\r\n";
+    install(m, 2);
+    m.untrace();
+    struct Watch {
+        uint32_t reads = 0, writes = 0;
+    } watch;
+    uc_hook hook;
+    uc_hook_add(m.uc, &hook, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE,
+                (void *)+[](uc_engine *, uc_mem_type type, uint64_t, int, int64_t, Watch *w) {
+                    ++(type == UC_MEM_WRITE ? w->writes : w->reads);
+                },
+                &watch, 0xB8000, 0xBFFFF);
+    const uint32_t scan_state = m.image("scan_state");
+    const std::vector<uint8_t> modes = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x0D, 0x0E,
+                                        0x0F, 0x10, 0x11, 0x12, 0x13, 0x14, 0x54, 0x6A, 0x83, 0xFF};
+    for (uint8_t mode : modes) {
+        const bool text = mode <= 3 || mode == 7;
+        uc_mem_write(m.uc, bios_video_mode_byte, &mode, 1);
+        Page page(page_bytes);
+        for (size_t i = 0; i < page.size(); i += 4) {
+            page[i] = 'a', page[i + 1] = 0x07;
+            page[i + 2] = 'b', page[i + 3] = 0x07;
+        }
+        m.write_page(page);
+        for (int pass = 0; pass < 2; ++pass) {
+            uint8_t turn = 0xEE;
+            uc_mem_read(m.uc, scan_state, &turn, 1);
+            watch = Watch{};
+            m.tick(foreground_registers());
+            uint8_t next = 0xEE;
+            uc_mem_read(m.uc, scan_state, &next, 1);
+            EXPECT_EQ(next, (turn + 1) % 2) << "mode " << std::hex << (int)mode;
+            if (text) {
+                EXPECT_GT(watch.reads, 0u) << "mode " << std::hex << (int)mode;
+            } else {
+                EXPECT_EQ(watch.reads, 0u) << "mode " << std::hex << (int)mode;
+                EXPECT_EQ(watch.writes, 0u) << "mode " << std::hex << (int)mode;
+            }
+        }
+        const Page after = m.read_page();
+        EXPECT_EQ(after[1] == 0x74, text) << "mode " << std::hex << (int)mode;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The real KROMALT.COM where DOS says no, and a table with an empty
 // keyword in it: cases the emulated DOS can stage and DOSBox cannot.
 #include "machine.h"
+#include "startup/messages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +10,7 @@ using namespace emu;
 
 namespace {
 
-const std::string banner = "KROMALT Ver 1.00  keyword highlighter for the 80x25 colour text screen\r\n";
+const std::string banner = dos_text(banner_text);
 const uint16_t memory_top = 0x9FFF;   // the Machine's default block end
 
 uint16_t psp_memory_top(Machine &m) { return m.read16(linear(load_segment, 2)); }
@@ -17,7 +18,7 @@ uint16_t psp_memory_top(Machine &m) { return m.read16(linear(load_segment, 2)); 
 // The memory-top field is written before 4Ah, so a refusal must put it back.
 TEST(Install, ResizeAcceptedOrRefused)
 {
-    const uint16_t image = (uint16_t)read_map().at("resident_image_paragraphs");
+    const uint16_t image = (uint16_t)Machine("").kept_for(0);
     const struct { bool refuse; uint16_t kept; } cases[] = {
         {false, image},
         {true, (uint16_t)(memory_top - load_segment)},   // the whole block
@@ -38,18 +39,23 @@ TEST(Install, KeepThatReturnsRestoresTheVectorAndEndsWith1)
     Machine m(" A B");
     m.keep_returns = true;
     m.run();
-    EXPECT_EQ(m.kept_paragraphs, (int)m.sym.at("resident_image_paragraphs"));
+    EXPECT_EQ(m.kept_paragraphs, m.kept_for(0));
     EXPECT_EQ(m.read16(0x1C * 4), 0);
     EXPECT_EQ(m.read16(0x1C * 4 + 2), old_vector_segment) << "INT 1Ch handed back";
     // Standard output was closed for the keep: the message goes to the
-    // console, opened afresh.
+    // console, opened afresh as handles 0 and 1.
     EXPECT_EQ(m.output, banner);
     EXPECT_EQ(m.console, "cannot stay resident\r\n");
+    EXPECT_EQ(m.console_handle, 1);
     EXPECT_EQ(m.exit_status, 1);
-    // Unhooked after 31h came back and before anything was said.
+    // Unhooked after 31h came back and before anything was said; 4Ch
+    // closes the console again.
     auto keep = std::find(m.calls.begin(), m.calls.end(), 0x31);
     ASSERT_NE(keep, m.calls.end());
-    EXPECT_EQ(std::vector<uint8_t>(keep, m.calls.end()), (std::vector<uint8_t>{0x31, 0x25, 0x3D, 0x40, 0x3E, 0x4C}));
+    std::vector<uint8_t> want = {0x31, 0x25, 0x3D, 0x3D};
+    want.insert(want.end(), m.console.size(), 0x02);
+    want.push_back(0x4C);
+    EXPECT_EQ(std::vector<uint8_t>(keep, m.calls.end()), want);
 }
 
 // DOS closes nothing at 31h. Every handle still open is closed after the
@@ -82,7 +88,7 @@ TEST(Install, EveryOpenHandleIsClosedJustBeforeTheKeep)
         m.write16(linear(load_segment, 0x34), c.offset);
         m.write16(linear(load_segment, 0x36), c.segment);
         m.run();
-        ASSERT_EQ(m.kept_paragraphs, (int)m.sym.at("resident_image_paragraphs")) << c.name;
+        ASSERT_EQ(m.kept_paragraphs, m.kept_for(1)) << c.name;
         EXPECT_EQ(m.output, banner + "ab red white\r\n") << c.name;
 
         // From the last output and the shrink on: only closes, then 31h.
@@ -132,6 +138,51 @@ TEST(Install, TheConsoleStaysCookedOtherDevicesGoRaw)
     }
 }
 
+// The environment goes back before the vector is hooked and PSP:2Ch then
+// says there is none; refused, it stays, named there, and the start goes
+// resident all the same.
+TEST(Install, EnvironmentGivenBack)
+{
+    for (bool refuse : {false, true}) {
+        Machine m(" A B");
+        m.refuse_free = refuse;
+        m.run();
+        EXPECT_EQ(m.freed_segment, environment_segment) << refuse;
+        auto freed = std::find(m.calls.begin(), m.calls.end(), 0x49);
+        auto hooked = std::find(m.calls.begin(), m.calls.end(), 0x25);
+        EXPECT_LT(freed, hooked) << refuse;
+        EXPECT_EQ(m.read16(linear(load_segment, 0x2C)), refuse ? environment_segment : 0) << refuse;
+        EXPECT_EQ(m.kept_paragraphs, m.kept_for(0)) << refuse;
+    }
+}
+
+// What stays: the fixed part and the loaded entries, 24 bytes each, in
+// whole paragraphs; the example file's copy within 1,300 bytes and a full
+// table of the longest keywords within 2,000.
+TEST(Install, KeptSizeGrowsWithTheEntriesLoaded)
+{
+    std::ifstream example(KROMALT_EXAMPLES "/KEYWORDS.TXT", std::ios::binary);
+    const std::string example_text((std::istreambuf_iterator<char>(example)), {});
+    ASSERT_FALSE(example_text.empty());
+    std::string longest;
+    for (int i = 0; i < 32; ++i)
+        longest += "ABCDEFGHIJKLMNOPQRST" + std::string(1, (char)('a' + i % 26)) + " red blue\r\n";
+    const struct { const char *name; std::string file; unsigned entries; int most_bytes; } cases[] = {
+        {"no file", "", 0, 1300},
+        {"the example", example_text, 7, 1300},
+        {"32 keywords of 21 characters", longest, 32, 2000},
+    };
+    for (const auto &c : cases) {
+        Machine m(c.file.empty() ? " NOFILE.TXT" : " K.TXT");
+        m.files["K.TXT"] = c.file;
+        m.run();
+        EXPECT_EQ(m.kept_paragraphs, m.kept_for(c.entries)) << c.name;
+        EXPECT_EQ(m.resized_to, m.kept_paragraphs) << c.name;
+        EXPECT_LE(m.kept_paragraphs * 16, c.most_bytes) << c.name;
+        std::printf("%s: %d paragraphs = %d bytes kept\n", c.name, m.kept_paragraphs, m.kept_paragraphs * 16);
+    }
+}
+
 // ---------------------------------------------------------------- the tick
 
 // One tick from a foreground program; returns the instructions it took.
@@ -157,7 +208,7 @@ TEST(Tick, EmptyKeywordInsideTheTablePaintsNothing)
     m.files["K.TXT"] = std::string("ab red white\r\n") + '\0' + "x +green black\r\ncd +cyan magenta\r\n";
     m.run();
     ASSERT_EQ(m.output, banner + "ab red white\r\n +green black\r\ncd +cyan magenta\r\n");
-    ASSERT_EQ(m.kept_paragraphs, (int)m.sym.at("resident_image_paragraphs"));
+    ASSERT_EQ(m.kept_paragraphs, m.kept_for(3));
 
     Page page(page_bytes);
     for (size_t i = 0; i < page.size(); i += 2) {

@@ -24,7 +24,14 @@ enum : uint16_t {
     foreground_segment = 0x3000,   // where an interrupted program resumes
     foreign_stack_segment = 0x4000,
     foreign_sp = 0x0100,
+    environment_segment = 0x0F00,  // PSP:2Ch as DOS leaves it
 };
+// What a tick entry may use of the interrupted program's stack, its
+// interrupt frame included: the 6-byte frame and one 16-bit register.
+enum : uint32_t { entry_stack_bytes = 8 };
+
+// The BIOS data area's video mode byte, 0040:0049.
+enum : uint32_t { bios_video_mode_byte = 0x449 };
 
 // The colour text page at B800:0000: a character and an attribute byte a cell.
 enum : uint32_t { page_start = 0xB8000, page_bytes = 4000, page_cells = 2000 };
@@ -32,7 +39,16 @@ using Page = std::vector<uint8_t>;
 
 inline uint32_t linear(uint16_t seg, uint16_t off) { return seg * 16u + off; }
 
-// Symbols of the link map, such as tick_entry and stack_bottom.
+// A text of startup/messages.h as DOS gets it: each LF as CR LF.
+inline std::string dos_text(const char *text)
+{
+    std::string out;
+    for (; *text; ++text)
+        out += *text == '\n' ? std::string("\r\n") : std::string(1, *text);
+    return out;
+}
+
+// Symbols of the link map, such as tick_entry and tick_stack_bottom.
 inline std::map<std::string, uint32_t> read_map(const char *path = KROMALT_MAP)
 {
     std::map<std::string, uint32_t> symbols;
@@ -83,10 +99,16 @@ struct Machine {
     int kept_paragraphs = -1;     // 31h's DX, or -1
     int resized_to = -1;          // 4Ah's BX
     bool stop_after_set_vector = false;
+    bool stop_after_resize = false;
+    bool refuse_free = false;     // 49h fails
+    int freed_segment = -1;       // 49h's ES, or -1
+    // Instructions of the resident part that ran with IF set: none may.
+    std::vector<uint32_t> resident_code_with_if;
     Cpu cpu = Cpu::i386;
     bool patch_flags_next = false;
     bool non_8086_opcode_seen = false;
     uint32_t lowest_foreign_write = 0xFFFFFFFF;
+    uint32_t lowest_tick_stack_write = 0xFFFFFFFF;
     std::vector<uint32_t> stray_writes;   // outside what the program may write
     bool check_writes = false;
     uint32_t block_end;                 // linear, from the PSP's memory top
@@ -109,6 +131,19 @@ struct Machine {
     std::string console;                // written to a handle opened on CON (3D01h)
     // Every 3Eh, with the handle table entry it found (FFh: a free handle).
     std::vector<std::pair<uint16_t, uint8_t>> closes;
+    // DOS's memory chain, for KROMOFF: 52h leads to the list of lists at
+    // 0070:0026, which set_first_mcb fills in; 5802h and
+    // 5803h read and set the upper-memory link, 49h frees a block (owner
+    // 0; with fill_freed its bytes become INT 3, so that anything run from
+    // freed memory shows).
+    bool memory_chain = false;
+    uint8_t upper_memory_linked = 0;
+    std::vector<uint16_t> freed;
+    bool fill_freed = false;
+    std::vector<bool> interrupts_at_call;     // IF at each INT 21h
+    // Code run in [forbidden_begin, forbidden_end) is recorded.
+    uint32_t forbidden_begin = 0, forbidden_end = 0;
+    std::vector<uint32_t> forbidden_runs;
 
     explicit Machine(const std::string &tail, uint16_t memory_top = 0x9FFF)
         : block_end(linear(memory_top, 0))
@@ -126,19 +161,16 @@ struct Machine {
         uint8_t psp[256] = {0xCD, 0x20};
         psp[2] = (uint8_t)memory_top;
         psp[3] = (uint8_t)(memory_top >> 8);
+        psp[0x2C] = (uint8_t)environment_segment;
+        psp[0x2D] = (uint8_t)(environment_segment >> 8);
         psp[0x80] = (uint8_t)tail.size();
         tail.copy((char *)psp + 0x81, tail.size());
         psp[0x81 + tail.size()] = '\r';
-        // The handle table as DOS leaves it: 20 entries at PSP:18h, the
-        // standard handles open on CON, CON, CON, AUX and PRN.
-        const uint8_t standard[20] = {1, 1, 1, 0, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-        std::copy(standard, standard + 20, psp + 0x18);
-        psp[0x32] = 20;
-        psp[0x34] = 0x18;
-        psp[0x36] = (uint8_t)load_segment;
-        psp[0x37] = (uint8_t)(load_segment >> 8);
+        standard_handles(psp, load_segment);
         uc_mem_write(uc, linear(load_segment, 0), psp, sizeof psp);
+
+        const uint8_t mode = 3;   // 80 x 25 colour text
+        uc_mem_write(uc, bios_video_mode_byte, &mode, 1);
 
         uint8_t iret = 0xCF;
         uc_mem_write(uc, linear(old_vector_segment, 0), &iret, 1);
@@ -159,6 +191,31 @@ struct Machine {
     }
     ~Machine() { uc_close(uc); }
 
+    // A second program started as DOS starts a .COM, its PSP at `psp`
+    // and its block up to `memory_top`; the emulated machine keeps
+    // everything else as it is.
+    void start_program(const char *com_path, uint16_t psp, uint16_t memory_top, const std::string &tail)
+    {
+        std::ifstream com(com_path, std::ios::binary);
+        std::vector<char> image((std::istreambuf_iterator<char>(com)), {});
+        EXPECT_FALSE(image.empty()) << com_path;
+        uc_mem_write(uc, linear(psp, 0x100), image.data(), image.size());
+        uint8_t prefix[256] = {0xCD, 0x20};
+        prefix[2] = (uint8_t)memory_top;
+        prefix[3] = (uint8_t)(memory_top >> 8);
+        prefix[0x80] = (uint8_t)tail.size();
+        tail.copy((char *)prefix + 0x81, tail.size());
+        prefix[0x81 + tail.size()] = '\r';
+        standard_handles(prefix, psp);
+        uc_mem_write(uc, linear(psp, 0), prefix, sizeof prefix);
+        for (int id : {UC_X86_REG_CS, UC_X86_REG_SS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_FS, UC_X86_REG_GS})
+            set(id, psp);
+        set(UC_X86_REG_ESP, 0xFFFE);
+        set(UC_X86_REG_EFLAGS, 0x0202);
+        set(UC_X86_REG_EIP, 0x100);
+        exit_status = -1;
+    }
+
     // Long runs go ten times faster without the hook on every instruction;
     // at_body, at_old_vector and the CPUs below the 386 go with it.
     void untrace() { uc_hook_del(uc, hooks[1]); }
@@ -168,6 +225,9 @@ struct Machine {
     uint16_t read16(uint32_t at) { uint16_t v = 0; uc_mem_read(uc, at, &v, 2); return v; }
     void write16(uint32_t at, uint16_t v) { uc_mem_write(uc, at, &v, 2); }
     uint32_t image(const char *name) { return linear(load_segment, (uint16_t)sym.at(name)); }
+    // What the keep call keeps with `entries` loaded: the table is the
+    // resident part's last, and only its loaded entries stay.
+    int kept_for(unsigned entries) { return (int)((sym.at("keyword_table") + 24 * entries + 15) / 16); }
     uint32_t pc() { return linear((uint16_t)get(UC_X86_REG_CS), (uint16_t)get(UC_X86_REG_EIP)); }
 
     Page read_page()
@@ -257,6 +317,11 @@ struct Machine {
         uint32_t flags = get(UC_X86_REG_EFLAGS) & ~flag_cf;
         uint8_t ah = (uint8_t)(ax >> 8), al = (uint8_t)ax;
         calls.push_back(ah);
+        interrupts_at_call.push_back((flags & flag_if) != 0);
+        if (memory_chain_service(ah, al, bx, flags)) {
+            set(UC_X86_REG_EFLAGS, flags);
+            return;
+        }
         if (file_service(ah, bx, cx, dx, ds, flags)) {
             set(UC_X86_REG_EFLAGS, flags);
             return;
@@ -266,8 +331,10 @@ struct Machine {
             uc_mem_write(uc, linear((uint16_t)(load_segment + bx), 0), header, sizeof header);
         }
         switch (ah) {
-        case 0x02:
-            if (handle_entry(1) != 0xFF)
+        case 0x02:   // through handle 1
+            if (console_handle == 1)
+                console += (char)dx;
+            else if (handle_entry(1) != 0xFF)
                 output += (char)dx;
             break;
         case 0x09: output += text_at(ds, (uint16_t)dx, '$'); break;
@@ -310,6 +377,13 @@ struct Machine {
             if (stop_after_set_vector)
                 uc_emu_stop(uc);
             break;
+        case 0x49:
+            freed_segment = (int)get(UC_X86_REG_ES);
+            if (refuse_free || freed_segment != environment_segment) {
+                set(UC_X86_REG_EAX, 9);   // invalid memory block
+                flags |= flag_cf;
+            }
+            break;
         case 0x4A:
             EXPECT_EQ(get(UC_X86_REG_ES), load_segment);
             resized_to = (int)bx;
@@ -318,6 +392,8 @@ struct Machine {
                 set(UC_X86_REG_EBX, block_end / 16 - load_segment);
                 flags |= flag_cf;
             }
+            if (stop_after_resize)
+                uc_emu_stop(uc);
             break;
         case 0x31:
             kept_paragraphs = (int)dx;
@@ -330,6 +406,46 @@ struct Machine {
         set(UC_X86_REG_EFLAGS, flags);
     }
 
+    // From here on 49h frees by the chain, as for KROMOFF.
+    void set_first_mcb(uint16_t segment)
+    {
+        write16(linear(0x0070, 0x0024), segment);
+        memory_chain = true;
+    }
+
+    bool memory_chain_service(uint8_t ah, uint8_t al, uint32_t bx, uint32_t &flags)
+    {
+        if (ah == 0x52) {
+            set(UC_X86_REG_ES, 0x0070);
+            set(UC_X86_REG_EBX, 0x0026);
+            return true;
+        }
+        if (ah == 0x58 && (al == 0x02 || al == 0x03)) {
+            if (al == 0x02)
+                set(UC_X86_REG_EAX, (get(UC_X86_REG_EAX) & 0xFF00) | upper_memory_linked);
+            else
+                upper_memory_linked = (uint8_t)bx;
+            return true;
+        }
+        if (ah != 0x49 || !memory_chain)
+            return false;
+        const uint16_t segment = (uint16_t)get(UC_X86_REG_ES);
+        uint8_t type = 0;
+        uc_mem_read(uc, linear((uint16_t)(segment - 1), 0), &type, 1);
+        if (type != 'M' && type != 'Z') {
+            set(UC_X86_REG_EAX, 9);   // invalid memory block address
+            flags |= flag_cf;
+            return true;
+        }
+        freed.push_back(segment);
+        write16(linear((uint16_t)(segment - 1), 1), 0);
+        if (fill_freed) {
+            std::vector<uint8_t> int3(read16(linear((uint16_t)(segment - 1), 3)) * 16u, 0xCC);
+            uc_mem_write(uc, linear(segment, 0), int3.data(), int3.size());
+        }
+        return true;
+    }
+
     struct open_file {
         std::string bytes;
         size_t at = 0;
@@ -338,11 +454,28 @@ struct Machine {
     std::map<uint16_t, open_file> open_files;
     int console_handle = -1;
 
-    // The handle table through PSP:32h and PSP:34h, as DOS reads it.
-    uint32_t handle_table() { return linear(read16(linear(load_segment, 0x36)), read16(linear(load_segment, 0x34))); }
+    // The handle table as DOS leaves it in a new PSP: 20 entries at
+    // PSP:18h, the standard handles open on CON, CON, CON, AUX and PRN.
+    void standard_handles(uint8_t *prefix, uint16_t segment)
+    {
+        const uint8_t standard[20] = {1, 1, 1, 0, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        std::copy(standard, standard + 20, prefix + 0x18);
+        prefix[0x32] = 20;
+        prefix[0x34] = 0x18;
+        prefix[0x36] = (uint8_t)segment;
+        prefix[0x37] = (uint8_t)(segment >> 8);
+        program_psp = segment;
+        console_handle = -1;
+    }
+
+    // The running program's handle table through PSP:32h and PSP:34h, as
+    // DOS reads it.
+    uint16_t program_psp = load_segment;
+    uint32_t handle_table() { return linear(read16(linear(program_psp, 0x36)), read16(linear(program_psp, 0x34))); }
     uint8_t handle_entry(uint16_t handle)
     {
-        if (handle >= read16(linear(load_segment, 0x32)))
+        if (handle >= read16(linear(program_psp, 0x32)))
             return 0xFF;
         uint8_t entry = 0;
         uc_mem_read(uc, handle_table() + handle, &entry, 1);
@@ -351,7 +484,7 @@ struct Machine {
     void set_handle_entry(uint16_t handle, uint8_t entry) { uc_mem_write(uc, handle_table() + handle, &entry, 1); }
     int free_handle()
     {
-        for (uint16_t h = 0; h < read16(linear(load_segment, 0x32)); ++h)
+        for (uint16_t h = 0; h < read16(linear(program_psp, 0x32)); ++h)
             if (handle_entry(h) == 0xFF)
                 return h;
         return -1;
@@ -428,8 +561,13 @@ struct Machine {
         };
         if (address == image("tick_handler_body"))
             at_body.push_back(here());
+        if (address >= std::min(image("tick_handler_body"), image("tick_entry")) && address < image("resident_data") &&
+            (get(UC_X86_REG_EFLAGS) & flag_if))
+            resident_code_with_if.push_back(address);
         if (address == linear(old_vector_segment, 0))
             at_old_vector.push_back(here());
+        if (address >= forbidden_begin && address < forbidden_end)
+            forbidden_runs.push_back(address);
     }
 
     static void on_write(uc_engine *, uc_mem_type, uint64_t address, int size, int64_t, Machine *m)
@@ -442,17 +580,57 @@ struct Machine {
         uint32_t foreign = linear(foreign_stack_segment, 0);
         if (address >= foreign && address < foreign + 0x10000)
             lowest_foreign_write = std::min(lowest_foreign_write, address);
+        if (address >= image("tick_stack_bottom") && address < image("tick_stack_top"))
+            lowest_tick_stack_write = std::min(lowest_tick_stack_write, address);
         if (address + size > block_end && address < linear(load_segment, 0) + 0x10000 &&
             first_write_beyond_block == 0)
             first_write_beyond_block = address;
         if (!check_writes)
             return;
-        bool own = address >= image("resident_data") && address + size <= image("stack_top");
-        bool interrupted_stack = address >= foreign + foreign_sp - 12 && address + size <= foreign + foreign_sp;
+        bool own = address >= image("resident_data") && address + size <= image("tick_stack_top");
+        bool interrupted_stack =
+            address >= foreign + foreign_sp - entry_stack_bytes && address + size <= foreign + foreign_sp;
         bool text_page = address >= page_start && address < page_start + page_bytes;
         if (!own && !interrupted_stack && !text_page)
             stray_writes.push_back(address);
     }
 };
+
+// What the keep call asks for after a start with `keyword_file`, and the
+// keywords it echoed: the resident size the package states (emu_figures
+// writes it for FILE_ID.DIZ and the README's test, the bench prints it).
+struct Kept {
+    int paragraphs = -1;
+    int keywords = 0;
+};
+
+inline Kept kept_with(const std::string &keyword_file)
+{
+    Machine m(" K.TXT");
+    m.files["K.TXT"] = keyword_file;
+    m.untrace();
+    m.run();
+    Kept k;
+    k.paragraphs = m.kept_paragraphs;
+    for (size_t at = m.output.find('\n'); at != std::string::npos; at = m.output.find('\n', at + 1))
+        ++k.keywords;
+    --k.keywords;   // the banner's line
+    return k;
+}
+
+// A table filled to its 32 entries with keywords of the longest length.
+inline std::string full_keyword_file()
+{
+    std::string text;
+    for (int i = 0; i < 32; ++i)
+        text += "keyword_of_21_chars_" + std::string(1, (char)('A' + i % 26)) + " +white red\r\n";
+    return text;
+}
+
+inline std::string file_text(const char *path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), {});
+}
 
 }  // namespace emu

@@ -65,6 +65,7 @@ struct tick_record {
         uint32_t last = address + (uint32_t)size;
         return (address >= kept_begin && last <= kept_end) ||
                (address >= page_start && last <= page_start + page_bytes) ||
+               (address == bios_video_mode_byte && size == 1) ||
                (address >= stack_low && last <= stack_high);
     }
 };
@@ -98,12 +99,12 @@ struct Resident {
         m.files["K.TXT"] = keyword_file(entries);
         m.resize_writes_block_header = true;
         m.run();
-        EXPECT_EQ(m.kept_paragraphs, (int)m.sym.at("resident_image_paragraphs"));
+        EXPECT_EQ(m.kept_paragraphs, m.kept_for((unsigned)entries.size()));
         EXPECT_TRUE(m.open_files.empty()) << "the keyword file was closed";
         kept_end = linear(load_segment, 0) + (uint32_t)m.kept_paragraphs * 16u;
         t.kept_begin = linear(load_segment, 0);
         t.kept_end = kept_end;
-        t.stack_low = linear(foreign_stack_segment, foreign_sp) - 12;
+        t.stack_low = linear(foreign_stack_segment, foreign_sp) - entry_stack_bytes;
         t.stack_high = linear(foreign_stack_segment, foreign_sp);
         uc_hook_add(m.uc, &hooks[0], UC_HOOK_CODE, (void *)on_tick_code, &t, 1, 0);
         uc_hook_add(m.uc, &hooks[1], UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, (void *)on_tick_access, &t, 1, 0);
@@ -184,13 +185,13 @@ TEST(Resident, DosPassMatchesTheAlgorithmOnRandomPages)
         r.m.write_page(page);
         for (int pass = 0; pass < 8; ++pass) {
             // The attribute as the program resolved it, read off the
-            // resident table (keep in step with keyword_table_t: 32 texts
-            // of 22 bytes, then fore_attr[32], back_attr[32]).
+            // resident table (keep in step with keyword_entry: 24 bytes,
+            // the text's 22, then fore_attr, back_attr).
             const uint32_t table = r.m.image("keyword_table");
             uint8_t fore = 0, back = 0;
             const size_t k = (size_t)pass % entries.size();
-            uc_mem_read(r.m.uc, table + 32 * 22 + k, &fore, 1);
-            uc_mem_read(r.m.uc, table + 32 * 22 + 32 + k, &back, 1);
+            uc_mem_read(r.m.uc, table + 24 * k + 22, &fore, 1);
+            uc_mem_read(r.m.uc, table + 24 * k + 23, &back, 1);
             reference_pass(page, entries[k].text, (uint8_t)(fore | back << 4));
             r.tick();
             ASSERT_TRUE(r.m.read_page() == page) << "round " << round << " pass " << pass;

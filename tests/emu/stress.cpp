@@ -1,10 +1,11 @@
 // Many ticks of the real KROMALT.COM on random input: keyword files,
-// screens, foreground registers and ticks nested at every point where
-// interrupts are open, during the start-up too. After every pass the page
-// must equal the test bed's pass (resident/scan.cpp on platform/sim, linked
-// in) on the same input; after every tick the interrupted program must get
-// everything back, with at most 12 bytes used on its stack and nothing
-// written outside attribute bytes and the resident block.
+// screens, video modes, foreground registers, and ticks during the
+// start-up too. After every pass the page must equal the test bed's pass
+// (resident/scan.cpp on platform/sim, linked in) on the same input; after
+// every tick the interrupted program must get everything back, with at
+// most 8 bytes used on its stack, nothing written outside attribute bytes
+// and the resident block, and not one instruction of the resident part run
+// with interrupts on.
 //
 //   emu_stress [--ticks N] [--seed S]     (make stress STRESS_TICKS=N SEED=S)
 #include "machine.h"
@@ -27,8 +28,8 @@ uint64_t option_seed = 0;
 enum : uint32_t {
     old_vector = 0x500,                 // linear(old_vector_segment, 0)
     chain_marker = 0x00F0,              // written there by the previous owner
-    stack_limit = 12,                   // bytes a tick may use on a foreign stack
-    startup_stack_room = 1024,          // what a tick may use below the start-up's SP
+    stack_limit = entry_stack_bytes,    // bytes a tick may use on a foreign stack
+    startup_stack_room = 256,           // what a tick may use below the start-up's SP
     max_tick_instructions = 500'000,    // a tick that runs longer has gone astray
 };
 
@@ -221,9 +222,9 @@ void load_test_bed(const KeywordFile &f)
     std::memset(&keyword_table, 0, sizeof keyword_table);
     for (size_t i = 0; i < f.groups.size(); ++i) {
         const Group &g = f.groups[i];
-        std::memcpy(keyword_table.keyword_text[i], g.keyword.c_str(), g.keyword.size() + 1);
-        keyword_table.fore_attr[i] = g.fore < 0 ? 0 : color_value(g.fore);
-        keyword_table.back_attr[i] = g.back < 0 ? 0 : color_value(g.back);
+        std::memcpy(keyword_table[i].keyword_text, g.keyword.c_str(), g.keyword.size() + 1);
+        keyword_table[i].fore_attr = g.fore < 0 ? 0 : color_value(g.fore);
+        keyword_table[i].back_attr = g.back < 0 ? 0 : color_value(g.back);
     }
     keyword_count = (uint8_t)f.groups.size();
     screen_end = far_ptr{0x0F9F, 0xB800};
@@ -235,8 +236,10 @@ void rewind_test_bed(uint64_t passes)
 {
     if (keyword_count == 0)
         return;
+    sim_interrupts_on = false;
     for (uint64_t n = (keyword_count - passes % keyword_count) % keyword_count; n > 0; --n)
         tick_handler_body();
+    sim_interrupts_on = true;
 }
 
 // ---------------------------------------------------------------- the emulator
@@ -261,9 +264,9 @@ bool step(Machine &m, uint64_t count = 1)
     return ok;
 }
 
-// Where a tick may be interrupted: the instructions that start with IF set
-// and not in the shadow of an STI or a load of SS, found by single-stepping
-// one tick from a foreign stack.
+// Where a tick could be interrupted: the instructions that start with IF
+// set and not in the shadow of an STI or a load of SS, found by
+// single-stepping one tick from a foreign stack. There must be none.
 std::vector<uint32_t> interruptible_points()
 {
     Machine m(" KW.TXT");
@@ -304,8 +307,7 @@ std::vector<uint32_t> interruptible_points()
 }
 
 struct Stats {
-    uint64_t cases = 0, ticks = 0, startup_ticks = 0, passes = 0;
-    uint64_t entries[4] = {};
+    uint64_t cases = 0, ticks = 0, startup_ticks = 0, passes = 0, other_mode_ticks = 0;
     uint32_t most_stack = 0, most_reads = 0;
 };
 
@@ -352,7 +354,6 @@ struct Bed {
     Machine m{" KW.TXT"};
     Rng &rng;
     Stats &stats;
-    const std::vector<uint32_t> &points;
     std::string failure;
 
     uint32_t block_start = linear(load_segment, 0), block_end;
@@ -365,11 +366,19 @@ struct Bed {
     std::vector<int> chains;
     uc_hook hooks[3];
 
-    Bed(Rng &r, Stats &s, const std::vector<uint32_t> &p, const std::string &file, int kept)
-        : rng(r), stats(s), points(p), block_end(linear(load_segment, 0) + (uint32_t)kept * 16)
+    uc_hook if_hook;
+
+    Bed(Rng &r, Stats &s, const std::string &file, int kept)
+        : rng(r), stats(s), block_end(linear(load_segment, 0) + (uint32_t)kept * 16)
     {
         m.files["KW.TXT"] = file;
+        m.resize_writes_block_header = true;
+        sim_video_mode = 3;   // as the Machine's BIOS data area has it
         m.untrace();
+        // Every instruction of the resident part, with IF checked: the
+        // hook covers its code only, so the rest runs at full speed.
+        const uint32_t code = std::min(m.image("tick_handler_body"), m.image("tick_entry"));
+        uc_hook_add(m.uc, &if_hook, UC_HOOK_CODE, (void *)on_resident_code, this, code, m.image("resident_data") - 1);
         // The previous owner of INT 1Ch: it writes AX where the write hook
         // sees it, then returns. Hooks on code would slow every instruction.
         const uint8_t previous_owner[] = {0x2E, 0xA3, chain_marker & 0xFF, chain_marker >> 8, 0xCF};
@@ -398,6 +407,11 @@ struct Bed {
             fail("chained to the old vector with" + differences(chain_expected.back(), r));
     }
     static void on_page_read(uc_engine *, uc_mem_type, uint64_t, int, int64_t, Bed *b) { ++b->reads; }
+    static void on_resident_code(uc_engine *, uint64_t address, uint32_t, Bed *b)
+    {
+        if (b->m.get(UC_X86_REG_EFLAGS) & flag_if)
+            b->fail("interrupts on at " + hex((uint32_t)address) + " in the resident part");
+    }
     static void on_released(uc_engine *, uc_mem_type, uint64_t address, int, int64_t, Bed *b)
     {
         if (b->released && b->mode == Mode::resident)
@@ -440,7 +454,9 @@ struct Bed {
         ++stats.passes;
         stats.most_reads = std::max(stats.most_reads, reads);
         sim_page_fault = false;
+        sim_interrupts_on = false;   // as the entry runs the body
         tick_handler_body();
+        sim_interrupts_on = true;
         if (sim_page_fault) {
             failure = "the test bed's pass went outside its page";
             return false;
@@ -455,7 +471,7 @@ struct Bed {
         for (uint32_t i = 0; i < page_bytes; ++i) {
             if (got[i] != sim_text_page[i]) {
                 failure = "after pass " + std::to_string(passes) + " (keyword " + std::to_string(k) + " \"" +
-                          printable(keyword_table.keyword_text[k]) + "\"): page byte " + std::to_string(i) + " (cell " +
+                          printable(keyword_table[k].keyword_text) + "\"): page byte " + std::to_string(i) + " (cell " +
                           std::to_string(i / 2) + ") is " + hex(got[i]) + ", the test bed has " +
                           hex(sim_text_page[i]);
                 return false;
@@ -490,10 +506,9 @@ struct Bed {
         return false;
     }
 
-    // One tick of depth 1 to 3 on the present CPU state: perhaps another
-    // delivered inside it at an interruptible point, every pass checked,
-    // and everything as before when it is over.
-    bool tick(int depth)
+    // One tick on the present CPU state: its pass checked, and everything
+    // as before when it is over.
+    bool tick()
     {
         const Registers before = m.registers();
         const uint32_t back = linear((uint16_t)before.cs, (uint16_t)before.eip);
@@ -504,46 +519,26 @@ struct Bed {
         chained.eip = 0;
         chain_expected.push_back(chained);
         chains.push_back(0);
-        ++stats.entries[depth];
 
         bool passed = false;
         m.interrupt(0x1C);
-        const bool nest = depth < 3 && !points.empty() && rng.chance(depth == 1 ? 0.3 : 0.5);
-        if (nest) {
-            const uint32_t point = points[rng.below((uint32_t)points.size())];
-            reads = 0;
-            if (!run_to(point, true, 0, 0))
-                return false;
-            if (reads > 0) {
-                if (!check_pass())
-                    return false;
-                passed = true;
-            }
-            if (chains.back() != 0) {
-                failure = "the tick was over before " + hex(point);
-                return false;
-            }
-            if (!(m.get(UC_X86_REG_EFLAGS) & flag_if)) {
-                failure = "interrupts are off at " + hex(point);
-                return false;
-            }
-            if (!tick(depth + 1))
-                return false;
-        }
         reads = 0;
         if (!run_to(back, false, before.ss, before.esp))
             return false;
-        if (reads > 0) {
+        if (reads > 0 && !text_mode) {
+            failure = "read the page in video mode " + hex(video_mode);
+            return false;
+        }
+        // The test bed follows the passes it is shown, so a pass skipped
+        // must be caught here: every entry makes one, unless the table is
+        // empty or the mode is no text mode.
+        if (reads > 0 || (!text_mode && keyword_count > 0)) {
             if (!check_pass())
                 return false;
             passed = true;
         }
-        // The test bed follows the passes it is shown, so a pass skipped or
-        // made out of turn must be caught here: every entry makes one,
-        // but a third nested entry, which has no stack of its own.
-        const bool pass_expected = depth <= 2 && keyword_count > 0;
-        if (passed != pass_expected) {
-            failure = "the entry at depth " + std::to_string(depth) + (passed ? " made a pass" : " made no pass");
+        if (passed != (keyword_count > 0)) {
+            failure = std::string("the entry ") + (passed ? "made a pass" : "made no pass");
             return false;
         }
 
@@ -557,10 +552,24 @@ struct Bed {
             return false;
         Registers after = m.registers();
         if (!(after == before)) {
-            failure = "came back at depth " + std::to_string(depth) + " with" + differences(before, after);
+            failure = "came back with" + differences(before, after);
             return false;
         }
         return true;
+    }
+
+    // Now and then a mode in which B800h is no text: the pass must leave
+    // the page alone, and the test bed is told the same.
+    uint8_t video_mode = 3;
+    bool text_mode = true;
+    void choose_video_mode()
+    {
+        static const uint8_t modes[] = {0x00, 0x01, 0x02, 0x03, 0x07, 0x04, 0x06, 0x0D, 0x12, 0x13};
+        video_mode = rng.chance(0.9) ? 3 : modes[rng.below((uint32_t)std::size(modes))];
+        text_mode = video_mode <= 3 || video_mode == 7;
+        uc_mem_write(m.uc, bios_video_mode_byte, &video_mode, 1);
+        sim_video_mode = video_mode;
+        stats.other_mode_ticks += !text_mode;
     }
 
     // A tick on the foreground program's behalf, from its own stack.
@@ -573,7 +582,8 @@ struct Bed {
         stack_low = stack_top - stack_limit;
         lowest_stack_write = stack_top - 6;   // the interrupt's own frame
         ++stats.ticks;
-        bool ok = tick(1);
+        choose_video_mode();
+        bool ok = tick();
         mode = Mode::off;
         const uint32_t used = stack_top - lowest_stack_write;
         stats.most_stack = std::max(stats.most_stack, used);
@@ -589,7 +599,7 @@ struct Bed {
         lowest_stack_write = stack_top;
         ++stats.ticks;
         ++stats.startup_ticks;
-        bool ok = tick(1);
+        bool ok = tick();
         mode = Mode::off;
         return ok;
     }
@@ -634,7 +644,7 @@ TEST(Stress, RandomTicksMatchTheTestBedAndRestoreEverything)
                 (unsigned long long)option_ticks, (unsigned long long)option_seed);
     const std::vector<uint32_t> points = interruptible_points();
     ASSERT_FALSE(HasFailure());
-    ASSERT_FALSE(points.empty()) << "no point in a tick where interrupts are on";
+    ASSERT_TRUE(points.empty()) << "interrupts on in a tick at " << hex(points[0]);
     Rng rng(option_seed);
     Stats stats;
 
@@ -645,7 +655,7 @@ TEST(Stress, RandomTicksMatchTheTestBedAndRestoreEverything)
         ASSERT_GT(start.kept, 0) << "case " << case_number << ": the start-up did not go resident";
         load_test_bed(file);
 
-        Bed bed(rng, stats, points, file.text, start.kept);
+        Bed bed(rng, stats, file.text, start.kept);
         auto where = [&](const std::string &what) {
             std::ostringstream s;
             s << "seed " << option_seed << ", case " << case_number << " (" << file.groups.size()
@@ -690,15 +700,14 @@ TEST(Stress, RandomTicksMatchTheTestBedAndRestoreEverything)
         rewind_test_bed(bed.passes);
     }
 
-    std::printf("%llu ticks in %llu cases: %llu during the start-up; entries at depth 1, 2, 3: "
-                "%llu, %llu, %llu; %llu passes\n",
+    std::printf("%llu ticks in %llu cases: %llu during the start-up, %llu in a mode that is no text "
+                "mode; %llu passes\n",
                 (unsigned long long)stats.ticks, (unsigned long long)stats.cases,
-                (unsigned long long)stats.startup_ticks, (unsigned long long)stats.entries[1],
-                (unsigned long long)stats.entries[2], (unsigned long long)stats.entries[3],
+                (unsigned long long)stats.startup_ticks, (unsigned long long)stats.other_mode_ticks,
                 (unsigned long long)stats.passes);
-    std::printf("%zu interruptible points in a tick; at most %u bytes used on the interrupted "
-                "stack; at most %u page reads in a pass\n",
-                points.size(), stats.most_stack, stats.most_reads);
+    std::printf("no instruction of the resident part with interrupts on; at most %u bytes used on "
+                "the interrupted stack; at most %u page reads in a pass\n",
+                stats.most_stack, stats.most_reads);
 }
 
 }  // namespace

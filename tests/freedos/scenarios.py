@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """KROMALT.COM on FreeDOS under QEMU, a real DOS on a real PC BIOS.
 
-  PYTHONPATH=tools scenarios.py --image FLOPPY --com KROMALT.COM
+  PYTHONPATH=tools:tests/dos scenarios.py --image FLOPPY --com KROMALT.COM
       --map KROMALT.map --helpers DIR [--jobs N] [NAME...]
-  PYTHONPATH=tools scenarios.py --list
+  PYTHONPATH=tools:tests/dos scenarios.py --list
 
 Each scenario is one boot of the FreeDOS floppy given (its AUTOEXEC.BAT
 replaced by the scenario's commands), with the program, its files and the
@@ -21,10 +21,11 @@ import traceback
 
 sys.dont_write_bytecode = True   # no __pycache__ in the work tree
 
-import dosrun                                   # noqa: E402  (tools/)
-from dosexpect import (BANNER, USAGE, Page, diff_pages,  # noqa: E402
-                       literal_pass)
-import qemurun                                  # noqa: E402
+import dosrun     # noqa: E402  (tools/, on PYTHONPATH)
+import dospage    # noqa: E402  (tests/dos/, on PYTHONPATH)
+from dospage import (BANNER, USAGE, Page, diff_pages,  # noqa: E402
+                     literal_pass)
+import qemurun    # noqa: E402
 
 PRIME = "PAGE E 77"       # a non-zero ERRORLEVEL, so that 0 proves something
 FREE = 0xFF               # a free handle table entry
@@ -42,7 +43,7 @@ class Context:
         self.result = None
 
     def symbol(self, name):
-        value = dosrun.map_symbol(self.args.map, name)
+        value = dospage.map_symbol(self.args.map, name)
         if value is None:
             raise Failed("%s not found in %s" % (name, self.args.map))
         return value
@@ -96,12 +97,13 @@ class Context:
         text = self.result.read(name)
         if text is None:
             raise Failed("%s not written" % name)
-        return dosrun.MemoryMap(text.decode("ascii", "replace"))
+        return dospage.MemoryMap(text.decode("ascii", "replace"))
 
-    def resident(self, mem, count, owner=True):
+    def resident(self, mem, count, entries, owner=True):
         """The resident copies: `count` of them, the newest owning INT 1Ch
-        at its entry, each kept at the size it worked out for itself and
-        with every handle closed."""
+        at its entry, each with `entries` keywords loaded, kept at the size
+        it worked out for itself, owning no other block (its environment
+        went back) and with every handle closed."""
         copies = mem.copies()
         self.check(len(copies) == count, "%d resident copies, expected %d: "
                    "%r" % (len(copies), count, copies))
@@ -113,7 +115,9 @@ class Context:
                        "INT 1Ch is %s, expected %04X:%04X (tick_entry of the "
                        "copy at MCB %04X)" % (shown, newest[0] + 1, entry,
                                               newest[0]))
-        bound = self.symbol("resident_image_paragraphs")
+        # The keyword table is the resident part's last, and only its
+        # loaded entries stay.
+        want = (self.symbol("keyword_table") + 24 * entries + 15) // 16
         for seg, size in copies:
             psp = mem.psps.get(seg)
             if not self.check(psp is not None, "no PSP listed for the copy "
@@ -125,9 +129,13 @@ class Context:
             self.check(size == top - (seg + 1), "the copy at MCB %04X keeps "
                        "%d paragraphs, its PSP says %d" % (seg, size,
                                                           top - seg - 1))
-            self.check(0 < size <= bound, "the copy at MCB %04X keeps %d "
-                       "paragraphs, more than the resident image's %d"
-                       % (seg, size, bound))
+            self.check(size == want, "the copy at MCB %04X keeps %d "
+                       "paragraphs, the map says %d with %d entries"
+                       % (seg, size, want, entries))
+            others = [(s, n) for s, _, owner, n, _ in mem.blocks
+                      if owner == seg + 1 and s != seg]
+            self.check(not others, "the copy at MCB %04X still owns the "
+                       "blocks %r (its environment?)" % (seg, others))
             still = [h for h, e in enumerate(handles) if e != FREE]
             self.check(handles and not still, "the copy at MCB %04X still "
                        "holds handles %s open (table %s)" % (
@@ -169,7 +177,7 @@ def echo_and_dir(ctx):
              "PAGE M MEM.TXT", "CLS", "DIR", "PAGE W 9", "PAGE S R1.PG"])
     ctx.status("ST.TXT", 0)
     ctx.output("OUT.TXT", BANNER + keywords)
-    ctx.resident(ctx.memory(), 1)
+    ctx.resident(ctx.memory(), 1, len(DIR_KEYWORDS))
     got = ctx.result.read("R1.PG")
     if got is None:
         raise Failed("R1.PG not captured")
@@ -192,7 +200,7 @@ def usage(ctx):
     ctx.status("ST.TXT", 0)
     ctx.output("OUT.TXT", BANNER + USAGE)
     before, after = ctx.memory("MEM0.TXT"), ctx.memory()
-    ctx.resident(after, 0)
+    ctx.resident(after, 0, 0)
     ctx.check(before.vector == after.vector, "INT 1Ch changed by the usage "
               "screen: %r, then %r" % (before.vector, after.vector))
 
@@ -204,7 +212,7 @@ def missing_file(ctx):
              "PAGE M MEM.TXT", "PAGE T P1.PG 3 R1.PG"])
     ctx.status("ST.TXT", 0)
     ctx.output("OUT.TXT", BANNER + b"filename error\r\n")
-    ctx.resident(ctx.memory(), 1)
+    ctx.resident(ctx.memory(), 1, 0)
     ctx.page("R1.PG", page)
 
 
@@ -224,7 +232,7 @@ def two_copies(ctx):
     ctx.output("OUT1.TXT", BANNER + b"ab red white\r\n")
     ctx.output("OUT2.TXT", BANNER + b"Zz +cyan magenta\r\n")
     mem = ctx.memory()
-    copies = ctx.resident(mem, 2)
+    copies = ctx.resident(mem, 2, 1)
     ctx.check(all(seg < 0xA000 for seg, _ in copies), "a copy above 640 KB: "
               "%r" % copies)
     ctx.page("R1.PG", page)
@@ -251,11 +259,11 @@ def memory_block(ctx, short):
     if short:
         ctx.status("ST.TXT", 254)
         ctx.output("OUT.TXT", b"Not enough memory")
-        ctx.resident(ctx.memory(), 0)
+        ctx.resident(ctx.memory(), 0, 0)
     else:
         ctx.status("ST.TXT", 0)
         ctx.output("OUT.TXT", BANNER + b"ab red white\r\n")
-        ctx.resident(ctx.memory(), 1)
+        ctx.resident(ctx.memory(), 1, 1)
 
 
 def long_run(ctx):
@@ -305,7 +313,7 @@ def long_run(ctx):
     else:
         ctx.check(False, "REGS reports: %r" % words)
     mem = ctx.memory()
-    ctx.resident(mem, 1, owner=False)
+    ctx.resident(mem, 1, 3, owner=False)
     ticks_blocks = [seg for seg, _, owner, _, name in mem.blocks
                     if name.upper() == "TICKS" and owner == seg + 1]
     ctx.check(len(ticks_blocks) == 1 and mem.vector_block() == ticks_blocks[0],
@@ -342,7 +350,7 @@ def handles_closed(ctx):
     ctx.notes.append("%d of %d redirected starts wrote their whole echo"
                      % (whole, starts))
     ctx.output("T.TXT", keywords)
-    ctx.resident(ctx.memory(), starts)
+    ctx.resident(ctx.memory(), starts, 2)
     ctx.page("R1.PG", page)
 
 
@@ -374,7 +382,7 @@ def console_ended_by_keys(ctx):
     ctx.status("ST1.TXT", 0)
     ctx.output("OUT.TXT", BANNER + b"ab red white\r\n")
     first = ctx.memory("MEM1.TXT")
-    copies = ctx.resident(first, 1)
+    copies = ctx.resident(first, 1, 1)
     second = ctx.memory("MEM2.TXT")
     ctx.check(second.copies() == copies and second.vector == first.vector,
               "the start ended by Ctrl-C left something: %r, INT 1Ch %r"
@@ -397,7 +405,7 @@ def aux_without_a_port(ctx):
     ctx.status("ST1.TXT", 0)
     ctx.output("OUT1.TXT", BANNER)
     first = ctx.memory("MEM1.TXT")
-    copies = ctx.resident(first, 1)
+    copies = ctx.resident(first, 1, 0)
     second = ctx.memory("MEM2.TXT")
     ctx.check(second.copies() == copies and second.vector == first.vector,
               "the aborted start left something: %r, INT 1Ch %r"

@@ -54,11 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     keyword_count = 2;
     resolve_colors();
     int fore_want = expected_value(fore), back_want = expected_value(back);
-    FUZZ_CHECK(keyword_table.fore_attr[1] == (fore_want < 0 ? 0 : fore_want), "\"%s\"", fore);
-    FUZZ_CHECK(keyword_table.back_attr[1] == (back_want < 0 ? 0 : back_want), "\"%s\"", back);
-    FUZZ_CHECK(keyword_table.fore_attr[0] == 0 && keyword_table.back_attr[0] == 0, "empty names");
+    FUZZ_CHECK(keyword_table[1].fore_attr == (fore_want < 0 ? 0 : fore_want), "\"%s\"", fore);
+    FUZZ_CHECK(keyword_table[1].back_attr == (back_want < 0 ? 0 : back_want), "\"%s\"", back);
+    FUZZ_CHECK(keyword_table[0].fore_attr == 0 && keyword_table[0].back_attr == 0, "empty names");
     for (int i = 2; i < keyword_capacity; ++i)
-        FUZZ_CHECK(keyword_table.fore_attr[i] == 0 && keyword_table.back_attr[i] == 0,
+        FUZZ_CHECK(keyword_table[i].fore_attr == 0 && keyword_table[i].back_attr == 0,
                    "entry %d past keyword_count written", i);
     return 0;
 }

@@ -16,7 +16,7 @@
 #include "fuzz_check.h"
 #include "platform/sim/sim.h"
 #include "keywords/keyword_table.h"
-#include "tests/host/sim_helpers.h"
+#include "tests/shared/sim_helpers.h"
 
 namespace {
 
@@ -143,17 +143,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         bool stored = i < keyword_count;
         static const std::vector<std::string> empty = {"", "", ""};
         const std::vector<std::string> &e = stored ? want.table[i] : empty;
-        check_field(keyword_table.keyword_text[i], keyword_text_size, e[0], i, "keyword_text");
+        check_field(keyword_table[i].keyword_text, keyword_text_size, e[0], i, "keyword_text");
         check_field(keyword_names.fore_name[i], color_name_size, e[1], i, "fore_name");
         check_field(keyword_names.back_name[i], color_name_size, e[2], i, "back_name");
         uint8_t value = 0;
         lookup_color(e[1].c_str(), &value);
-        FUZZ_CHECK(keyword_table.fore_attr[i] == value, "entry %d: fore_attr %02X", i,
-                   keyword_table.fore_attr[i]);
+        FUZZ_CHECK(keyword_table[i].fore_attr == value, "entry %d: fore_attr %02X", i,
+                   keyword_table[i].fore_attr);
         value = 0;
         lookup_color(e[2].c_str(), &value);
-        FUZZ_CHECK(keyword_table.back_attr[i] == value, "entry %d: back_attr %02X", i,
-                   keyword_table.back_attr[i]);
+        FUZZ_CHECK(keyword_table[i].back_attr == value, "entry %d: back_attr %02X", i,
+                   keyword_table[i].back_attr);
     }
     const std::string output = banner_line + dos_lines(want.echo);
     FUZZ_CHECK(r.output == output, "echo differs:\n%s\nexpected:\n%s", r.output.c_str(), output.c_str());

@@ -16,7 +16,7 @@
 #include "platform/sim/sim.h"
 #include "resident/resident.h"
 #include "resident/scan.h"
-#include "tests/host/reference_pass.h"
+#include "tests/shared/reference_pass.h"
 #include "text_page.h"
 
 namespace {
@@ -44,11 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::memset(&keyword_table, 0, sizeof keyword_table);
     std::string alphabet;
     for (uint8_t i = 0; i < count; ++i) {
-        keyword_table.fore_attr[i] = in.next();
-        keyword_table.back_attr[i] = in.next();
+        keyword_table[i].fore_attr = in.next();
+        keyword_table[i].back_attr = in.next();
         for (int j = 0; j < keyword_text_size - 1; ++j)
-            keyword_table.keyword_text[i][j] = (char)in.next();
-        alphabet += keyword_table.keyword_text[i];
+            keyword_table[i].keyword_text[j] = (char)in.next();
+        alphabet += keyword_table[i].keyword_text;
     }
     alphabet += ' ';
     alphabet += '\0';
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         sim_text_page[i] = b;
     }
     sim_page_fault = false;
-    sim_interrupts_on = true;
+    sim_interrupts_on = false;   // as the interrupt entry leaves them
 
     for (int pass = 0; pass < passes; ++pass) {
         reference_page want, before;
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         tick_handler_body();
 
         FUZZ_CHECK(!sim_page_fault, "pass %d: access outside the page or with interrupts on", pass);
-        FUZZ_CHECK(sim_interrupts_on, "pass %d: interrupts left off", pass);
+        FUZZ_CHECK(!sim_interrupts_on, "pass %d: interrupts turned on", pass);
         for (int i = 0; i < text_page_bytes; i += 2)
             FUZZ_CHECK(sim_text_page[i] == before.bytes[i], "pass %d: character byte %d changed", pass, i);
         for (int i = 1; i < text_page_bytes; i += 2)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "sim_helpers.h"
+#include "tests/shared/sim_helpers.h"
 #include "keywords/keyword_table.h"
 
 namespace {
@@ -47,8 +47,8 @@ TEST(Colors, ResolvedIntoTheTableUnmatchedStayZero)
     const uint8_t fore[] = {0x0E, 0x00, 0x04};
     const uint8_t back[] = {0x01, 0x8F, 0x00};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(keyword_table.fore_attr[i], fore[i]) << i;
-        EXPECT_EQ(keyword_table.back_attr[i], back[i]) << i;
+        EXPECT_EQ(keyword_table[i].fore_attr, fore[i]) << i;
+        EXPECT_EQ(keyword_table[i].back_attr, back[i]) << i;
     }
     EXPECT_STREQ(keyword_names.fore_name[0], "+YELLOW");
 }

@@ -1,22 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "sim_helpers.h"
+#include "tests/shared/sim_helpers.h"
 #include "resident/scan.h"
 #include "keywords/keyword_table.h"
 #include "startup/startup.h"
+#include "startup/messages.h"
 
 namespace {
 
-const char usage_screen[] =
-    " Syntax:  KROMALT [path]keyword_filename \n"
-    "Loads as a TSR and highlights displayed text based on the list \n"
-    "of keywords and associated color attributes stored in the\n"
-    "keyword file. It works in 80x25 colour text mode only.\n"
-    "\n"
-    "KEYWORD FILE FORMAT     MEANING \n"
-    " keywrd1 red white      display keywrd1 as red on white \n"
-    " keywrd2 +bgreen black  display keywrd2 as bright blink green on black\n"
-    " keywrd3 +cyan magenta  display keywrd3 as bright cyan on magenta \n";
+const std::string usage_screen = usage_text;
 
 } // namespace
 
@@ -39,12 +31,12 @@ TEST(Driver, UsageExamplesAreValidGroups)
     sim_result r = sim_run(config_with(" K", "K",
         "keywrd1 red white\nkeywrd2 +bgreen black\nkeywrd3 +cyan magenta\n"));
     ASSERT_EQ(keyword_count, 3);
-    EXPECT_EQ(keyword_table.fore_attr[0], 0x04);
-    EXPECT_EQ(keyword_table.back_attr[0], 0x07);
-    EXPECT_EQ(keyword_table.fore_attr[1], 0x8A);
-    EXPECT_EQ(keyword_table.back_attr[1], 0x00);
-    EXPECT_EQ(keyword_table.fore_attr[2], 0x0B);
-    EXPECT_EQ(keyword_table.back_attr[2], 0x05);
+    EXPECT_EQ(keyword_table[0].fore_attr, 0x04);
+    EXPECT_EQ(keyword_table[0].back_attr, 0x07);
+    EXPECT_EQ(keyword_table[1].fore_attr, 0x8A);
+    EXPECT_EQ(keyword_table[1].back_attr, 0x00);
+    EXPECT_EQ(keyword_table[2].fore_attr, 0x0B);
+    EXPECT_EQ(keyword_table[2].back_attr, 0x05);
 }
 
 TEST(Driver, OneWordLoadsEchoesAndStaysResident)
@@ -53,22 +45,23 @@ TEST(Driver, OneWordLoadsEchoesAndStaysResident)
     sim_result r = sim_run(c);
     EXPECT_EQ(r.end, sim_end::kept);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.kept_paragraphs, c.resident_image_paragraphs);
+    // Two entries of 24 bytes stay beside the fixed part: 3 paragraphs.
+    EXPECT_EQ(r.kept_paragraphs, c.resident_fixed_paragraphs + 3);
     EXPECT_EQ(r.output, banner_line + dos_lines("DIR +yellow blue\nVER red black\n"));
     EXPECT_EQ(steps(r), (std::vector<std::string>{
         "4400 1",                       // standard output: console or file
         "3D00 KEYS.TXT", "4400 5",      // the loader's open and its device check
         "3E 5",                         // the driver closes the stream
         "35 1C", "25 1C 1000:0123",     // hooked before the block shrinks
-        "4A 1000 0200",
+        "4A 1000 0203",
         "3E 0", "3E 1", "3E 2", "3E 3", "3E 4",   // nothing left open
-        "31 00 0200"}));
+        "31 00 0203"}));
     EXPECT_EQ(screen_end.segment, 0xB800);
     EXPECT_EQ(screen_end.offset, 0x0F9F);
     EXPECT_EQ(old_tick_vector.segment, 0xF000);
     EXPECT_EQ(old_tick_vector.offset, 0xFF53);
     EXPECT_EQ(sim_open_handles(), 0u);
-    EXPECT_EQ(sim_block_paragraphs(), c.resident_image_paragraphs);
+    EXPECT_EQ(sim_block_paragraphs(), c.resident_fixed_paragraphs + 3);
     EXPECT_EQ(sim_psp_bytes[2] | sim_psp_bytes[3] << 8, 0) << "the test bed keeps the field apart";
 }
 
@@ -86,7 +79,7 @@ TEST(Driver, TwoOrMoreWordsGoResidentWithNothingLoaded)
         EXPECT_EQ(keyword_count, 0);
         EXPECT_EQ(screen_end.segment, 0);
         EXPECT_EQ(screen_end.offset, 0);
-        EXPECT_EQ(r.kept_paragraphs, c.resident_image_paragraphs);
+        EXPECT_EQ(r.kept_paragraphs, c.resident_fixed_paragraphs);
     }
 }
 
@@ -103,7 +96,7 @@ TEST(Driver, MissingFileSaysSoOnceAndStillGoesResident)
         sim_result r = sim_run(config);
         EXPECT_EQ(r.end, sim_end::kept) << c.tail;
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.kept_paragraphs, config.resident_image_paragraphs);
+        EXPECT_EQ(r.kept_paragraphs, config.resident_fixed_paragraphs);
         EXPECT_EQ(r.output, banner_line + dos_lines("filename error\n")) << c.tail;
         EXPECT_EQ(steps(r), (std::vector<std::string>{
             "4400 1", "3D00 " + std::string(c.path),
@@ -131,7 +124,7 @@ TEST(Driver, EachRunStartsFromZeroedStatics)
 
     r = sim_run(config_with(" a b"));
     EXPECT_EQ(keyword_count, 0);
-    EXPECT_EQ(keyword_table.keyword_text[0][0], '\0');
+    EXPECT_EQ(keyword_table[0].keyword_text[0], '\0');
     EXPECT_EQ(keyword_names.fore_name[0][0], '\0');
     EXPECT_EQ(screen_end.offset, 0);
     EXPECT_EQ(r.output, banner_line);

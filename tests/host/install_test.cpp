@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "sim_helpers.h"
+#include "tests/shared/sim_helpers.h"
 #include "startup/startup.h"
 
 // What the resize leaves behind: the block, the memory-top field at PSP:2
@@ -25,7 +25,7 @@ TEST(Install, ResizeAcceptedRefusedOrNothingToShrink)
         sim_config c = config_with(" x y");
         c.block_paragraphs = k.block;
         c.image_paragraphs = k.image;
-        c.resident_image_paragraphs = k.resident;
+        c.resident_fixed_paragraphs = k.resident;
         c.refuse_resize = k.refuse;
         sim_result r = sim_run(c);
         std::vector<std::string> resizes;
@@ -42,6 +42,63 @@ TEST(Install, ResizeAcceptedRefusedOrNothingToShrink)
     }
 }
 
+// Only the loaded entries stay: the table is the resident part's last, and
+// the size kept ends at its last loaded entry, rounded up to a paragraph.
+TEST(Install, KeptSizeFollowsTheEntriesLoaded)
+{
+    const struct case_t {
+        const char *name, *tail, *file;
+        uint16_t extra;   // paragraphs kept past the fixed part
+    } cases[] = {
+        {"no file", " NOFILE.TXT", "", 0},
+        {"two words", " KEYS.TXT more", "a red blue\n", 0},
+        {"empty file", " KEYS.TXT", "", 0},
+        {"one entry: 24 bytes", " KEYS.TXT", "a red blue\n", 2},
+        {"two entries: 48 bytes", " KEYS.TXT", "a red blue\nb red blue\n", 3},
+        {"seven, as the example: 168 bytes", " KEYS.TXT", "a red blue\nb red blue\nc red blue\nd red blue\n"
+                                                          "e red blue\nf red blue\ng red blue\n", 11},
+    };
+    for (const case_t &k : cases) {
+        sim_config c = config_with(k.tail, "KEYS.TXT", k.file);
+        sim_result r = sim_run(c);
+        EXPECT_EQ(r.end, sim_end::kept) << k.name;
+        EXPECT_EQ(r.kept_paragraphs, c.resident_fixed_paragraphs + k.extra) << k.name;
+        EXPECT_EQ(sim_block_paragraphs(), r.kept_paragraphs) << k.name;
+    }
+    std::string full;
+    for (int i = 0; i < 40; ++i)
+        full += "word" + std::to_string(i) + " red blue\n";
+    sim_config c = config_with(" KEYS.TXT", "KEYS.TXT", full);
+    sim_result r = sim_run(c);
+    ASSERT_EQ(keyword_count, keyword_capacity);
+    EXPECT_EQ(r.kept_paragraphs, c.resident_fixed_paragraphs + keyword_capacity * 24 / 16) << "a full table";
+}
+
+// The environment goes back to DOS before the vector is hooked, and
+// PSP:2Ch then says there is none; refused, both stay as they were.
+TEST(Install, EnvironmentGivenBackOrLeftAsItWas)
+{
+    for (bool refuse : {false, true}) {
+        sim_config c = config_with(" KEYS.TXT", "KEYS.TXT", "a red blue\n");
+        c.environment = 0x0F80;
+        c.refuse_free = refuse;
+        sim_result r = sim_run(c);
+        EXPECT_EQ(r.end, sim_end::kept) << refuse;
+        EXPECT_EQ(r.status, 0) << refuse;
+        EXPECT_EQ(steps(r), (std::vector<std::string>{
+            "4400 1", "3D00 KEYS.TXT", "4400 5", "3E 5",
+            "49 0F80", "35 1C", "25 1C 1000:0123", "4A 1000 0202",
+            "3E 0", "3E 1", "3E 2", "3E 3", "3E 4", "31 00 0202"})) << refuse;
+        EXPECT_EQ(psp_environment(), refuse ? 0x0F80 : 0) << refuse;
+        EXPECT_EQ(r.kept_paragraphs, 0x0202) << refuse;
+        EXPECT_EQ(sim_vector(timer_tick_vector).offset, sim_handler_address.offset) << refuse;
+    }
+    // None to give back: no call.
+    sim_result r = sim_run(config_with(" a b"));
+    for (const std::string &call : r.calls)
+        EXPECT_NE(call.rfind("49", 0), 0u) << call;
+}
+
 TEST(Install, KeepThatReturnsUnhooksAndFails)
 {
     sim_config c = config_with(" KEYS.TXT", "KEYS.TXT", "DIR red blue\n");
@@ -50,7 +107,8 @@ TEST(Install, KeepThatReturnsUnhooksAndFails)
     sim_result r = sim_run(c);
     EXPECT_EQ(r.end, sim_end::terminated);
     EXPECT_EQ(r.status, 1);
-    // Standard output was closed for the keep: the console is told.
+    // Standard output was closed for the keep: the console, opened afresh
+    // as handles 0 and 1, is told; 4Ch closes them again.
     EXPECT_EQ(r.output, banner_line + dos_lines("DIR red blue\n"));
     EXPECT_EQ(r.console, "cannot stay resident\r\n");
     far_ptr v = sim_vector(timer_tick_vector);
@@ -59,7 +117,7 @@ TEST(Install, KeepThatReturnsUnhooksAndFails)
     std::vector<std::string> s = steps(r);
     ASSERT_GE(s.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(s.end() - 5, s.end()),
-              (std::vector<std::string>{"31 00 0200", "25 1C F000:FF53", "3D01 CON", "3E 0", "4C 01"}));
+              (std::vector<std::string>{"31 00 0202", "25 1C F000:FF53", "3D01 CON", "3D01 CON", "4C 01"}));
 }
 
 // Whatever the parent left open is closed just before the keep, after the
@@ -100,7 +158,7 @@ TEST(Install, EveryOpenHandleIsClosedJustBeforeTheKeep)
                     last_write = i;
             std::vector<std::string> after(r.calls.begin() + (long)last_write + 1, r.calls.end());
             std::vector<std::string> want = k.closes;
-            want.push_back("31 00 0200");
+            want.push_back("31 00 0202");
             EXPECT_EQ(after, want) << k.name << (console ? ", console" : ", file");
             for (uint16_t h = 0; h < sim_handle_count; ++h)
                 EXPECT_EQ(sim_psp_bytes[sim_handle_table + h], h < k.count || h >= k.handles.size() ? free : k.handles[h])

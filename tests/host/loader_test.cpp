@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sim_helpers.h"
+#include "tests/shared/sim_helpers.h"
 #include "keywords/keyword_table.h"
 
 namespace {
@@ -61,7 +61,7 @@ const loader_case loader_cases[] = {
 
 std::vector<std::string> entry(int i)
 {
-    return {keyword_table.keyword_text[i], keyword_names.fore_name[i], keyword_names.back_name[i]};
+    return {keyword_table[i].keyword_text, keyword_names.fore_name[i], keyword_names.back_name[i]};
 }
 
 // The loader writes a field's text and its NUL and nothing else, into
@@ -188,13 +188,13 @@ TEST(Loader, RandomFilesNeverOverrunTheTable)
         ASSERT_EQ(r.end, sim_end::kept);
         ASSERT_LE(keyword_count, keyword_capacity);
         for (int i = 0; i < keyword_capacity; ++i) {
-            ASSERT_TRUE(zero_after_text(keyword_table.keyword_text[i], keyword_text_size)) << round << ", " << i;
+            ASSERT_TRUE(zero_after_text(keyword_table[i].keyword_text, keyword_text_size)) << round << ", " << i;
             ASSERT_TRUE(zero_after_text(keyword_names.fore_name[i], color_name_size)) << round << ", " << i;
             ASSERT_TRUE(zero_after_text(keyword_names.back_name[i], color_name_size)) << round << ", " << i;
             if (i < keyword_count)
                 continue;
             ASSERT_EQ(entry(i), (std::vector<std::string>{"", "", ""})) << round << ", " << i;
-            ASSERT_EQ(keyword_table.fore_attr[i] | keyword_table.back_attr[i], 0) << round << ", " << i;
+            ASSERT_EQ(keyword_table[i].fore_attr | keyword_table[i].back_attr, 0) << round << ", " << i;
         }
     }
 }

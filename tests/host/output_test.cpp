@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "sim_helpers.h"
+#include "tests/shared/sim_helpers.h"
 
 namespace {
 

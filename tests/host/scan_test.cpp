@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sim_helpers.h"
-#include "reference_pass.h"
+#include "tests/shared/sim_helpers.h"
+#include "tests/shared/reference_pass.h"
 #include "keywords/keyword_table.h"
 #include "resident/scan.h"
 #include "startup/startup.h"
@@ -42,9 +42,9 @@ protected:
     {
         std::memset(&keyword_table, 0, sizeof keyword_table);
         for (size_t i = 0; i < words.size(); ++i) {
-            std::strcpy(keyword_table.keyword_text[i], words[i].c_str());
-            keyword_table.fore_attr[i] = (uint8_t)(fore - i);
-            keyword_table.back_attr[i] = back;
+            std::strcpy(keyword_table[i].keyword_text, words[i].c_str());
+            keyword_table[i].fore_attr = (uint8_t)(fore - i);
+            keyword_table[i].back_attr = back;
         }
         keyword_count = (uint8_t)words.size();
     }
@@ -169,6 +169,26 @@ TEST_F(Scan, EmptyTablePaintsNothingEvenOnNulCells)
     for (int pass = 0; pass < 3; ++pass) {
         EXPECT_EQ(tick_and_collect(0), std::set<int>{});
         EXPECT_EQ(scan_state.current_keyword, 0);
+    }
+}
+
+// Only in the text modes is B800h text; in any other mode the page is left
+// alone and the keywords still take their turns.
+TEST_F(Scan, TextModesOnly)
+{
+    set_keywords({"ab", "cd"});
+    put(0, "ab cd");
+    for (int mode = 0; mode < 256; ++mode) {
+        const bool text = mode <= 3 || mode == 7;
+        const std::set<int> none, first{0, 1}, second{3, 4};
+        sim_video_mode = (uint8_t)mode;
+        scan_state.current_keyword = 0;
+        for (int i = 1; i < text_page_bytes; i += 2)
+            sim_text_page[i] = 0x07;
+        EXPECT_EQ(tick_and_collect(0x1E), text ? first : none) << mode;
+        EXPECT_EQ(scan_state.current_keyword, 1) << mode;
+        EXPECT_EQ(tick_and_collect(0x1D), text ? second : none) << mode;
+        EXPECT_EQ(scan_state.current_keyword, 0) << mode;
     }
 }
 

@@ -5,7 +5,7 @@
 // This tests the stand-in, not the program.
 #include <gtest/gtest.h>
 
-#include "sim_helpers.h"
+#include "tests/shared/sim_helpers.h"
 
 TEST(TestBed, MemoryGateStopsAShortBlockBeforeTheProgram)
 {

@@ -1,14 +1,11 @@
 #!/usr/bin/env python3
 """README.md to README.TXT: what must hold whatever the README says."""
 
-import os
 import sys
 import unittest
 
 sys.dont_write_bytecode = True   # no __pycache__ in the work tree
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                "..", "..", "tools"))
-import dostext  # noqa: E402
+import dostext  # noqa: E402  (tools/, on PYTHONPATH)
 
 INCLUDE = ("usage", "keyword file", "requirement")
 EXCLUDE = ("build", "test")
@@ -41,6 +38,17 @@ class Sections(unittest.TestCase):
         self.assertIn("To run: a 386.", text)
         self.assertIn("Plain item.", text)
         self.assertNotIn("g++", text)
+
+    def test_markers_give_each_audience_its_words(self):
+        text, _ = convert(
+            "## Usage\n\nRun it<!-- not in README.TXT --> from `build/`"
+            "<!-- /not in README.TXT -->.\n\n"
+            "<!-- not in README.TXT -->\n| a | b |\n|---|---|\n| 1 | 2 |\n"
+            "<!-- /not in README.TXT -->\n\n"
+            "<!-- README.TXT: Copy it to C:\\UTIL. -->\n\n"
+            "Then <!-- README.TXT: type --> it.\n")
+        self.assertEqual([x for x in text.split("\r\n") if x][2:],
+                         ["Run it.", "Copy it to C:\\UTIL.", "Then type it."])
 
 
 class Text(unittest.TestCase):

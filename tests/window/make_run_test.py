@@ -188,6 +188,7 @@ def main():
             env = dict(os.environ, DISPLAY=display, HOME=home)
             env.pop("WAYLAND_DISPLAY", None)
             env.pop("SDL_VIDEODRIVER", None)
+            env.pop("SDL_AUDIODRIVER", None)
             window = subprocess.Popen([args.run_dosbox, args.com,
                                        args.keywords], env=env,
                                       stdin=subprocess.DEVNULL, stdout=rlog,
@@ -228,6 +229,12 @@ def main():
     if missing:
         print("FAILED: not highlighted within %g s: %s\n%s"
               % (args.timeout, ", ".join(missing), run_log[-1500:]))
+        return 1
+    # This machine has no sound card: the window must not try one.
+    alsa = [x for x in run_log.splitlines() if x.startswith("ALSA lib")]
+    if alsa:
+        print("FAILED: run-dosbox printed %d ALSA errors:\n%s"
+              % (len(alsa), "\n".join(alsa[:3])))
         return 1
     return 0
 

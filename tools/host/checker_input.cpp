@@ -30,7 +30,7 @@ std::vector<file_word> split_keyword_file(const std::string &bytes)
     return words;
 }
 
-static bool is_utf8_beyond_ascii(const std::string &bytes)
+bool is_utf8_beyond_ascii(const std::string &bytes)
 {
     bool beyond = false;
     for (size_t i = 0; i < bytes.size();) {

@@ -15,6 +15,9 @@ struct file_word {
 // bytes other than the six white-space bytes 20h, 09h-0Dh.
 std::vector<file_word> split_keyword_file(const std::string &bytes);
 
+// Whether some bytes are valid UTF-8 and hold anything beyond ASCII.
+bool is_utf8_beyond_ascii(const std::string &bytes);
+
 // A screen of up to 25 lines of 80 columns as a text page, attribute 07h
 // as DOS leaves the screen. A file that is valid UTF-8 and holds anything
 // beyond ASCII is taken as UTF-8 and converted to code page 437; any other

@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "platform/sim/sim.h"
-
-inline const char banner_line[] =
-    "KROMALT Ver 1.00  keyword highlighter for the 80x25 colour text screen\r\n";
+#include "startup/messages.h"
 
 inline sim_config config_with(const std::string &tail,
                               const std::string &file_name = "",
@@ -42,3 +40,5 @@ inline std::string dos_lines(const std::string &text)
     }
     return out;
 }
+
+inline const std::string banner_line = dos_lines(banner_text);

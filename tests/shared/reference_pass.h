@@ -25,11 +25,11 @@ inline void reference_pass(reference_page &page, uint8_t &current)
         end = base + sizeof page.bytes;
     uint8_t k = current;
     s.scan_pos = base;
-    s.len = (uint8_t)strlen(keyword_table.keyword_text[k]);
-    s.attr = (uint8_t)((uint16_t)(keyword_table.back_attr[k] << 4) | keyword_table.fore_attr[k]);
+    s.len = (uint8_t)strlen(keyword_table[k].keyword_text);
+    s.attr = (uint8_t)((uint16_t)(keyword_table[k].back_attr << 4) | keyword_table[k].fore_attr);
     while (s.scan_pos < end) {
         uint8_t c = page.bytes[s.scan_pos - base];
-        if (c == (uint8_t)keyword_table.keyword_text[k][s.match_pos]) {
+        if (c == (uint8_t)keyword_table[k].keyword_text[s.match_pos]) {
             if (s.in_match == 0) {
                 s.in_match = 1;
                 s.match_start = s.scan_pos;

@@ -1,0 +1,82 @@
+// KROMOFF's entry. DOS starts a .COM with CS = DS = ES = SS = PSP and a
+// stack of its own choosing; the program runs where it was loaded and
+// never stays, so all it needs is a 386, a block that reaches its static
+// storage and stack, and both set up.
+
+#undef i386   // the preprocessor's, not the CPU name .arch wants
+
+    .code16
+    .section .entry, "ax"
+    .globl remover_entry
+remover_entry:
+    // The same test as KROMALT's entry: on an 8086 or 186 FLAGS bits
+    // 12-15 always read as ones, in real mode on a 286 always as zeros;
+    // only a 386 keeps what is written. 8086 instructions until then.
+    .arch i8086
+    pushf
+    pop %bx
+    mov %bx, %ax
+    and $0x0fff, %ax
+    push %ax
+    popf
+    pushf
+    pop %ax
+    and $0xf000, %ax
+    cmp $0xf000, %ax
+    je cpu_too_old
+    mov %bx, %ax
+    or $0x7000, %ax
+    push %ax
+    popf
+    pushf
+    pop %ax
+    push %bx
+    popf
+    test $0x7000, %ax
+    jz cpu_too_old
+
+    .arch i386
+    movw %cs:2, %ax             // PSP: first segment past the block
+    movw %cs, %bx
+    subw %bx, %ax
+    cmpw $image_paragraphs, %ax
+    jb memory_too_small
+
+    movw %cs, %ax
+    movw %ax, %ss               // no interrupt until the next instruction
+    movl $stack_top, %esp
+    movw %ax, %ds
+    movw %ax, %es
+    cld
+    xorb %al, %al
+    movw $bss_start, %di
+    movw $bss_end, %cx
+    subw %di, %cx
+    rep stosb
+    calll remover_main
+    movw $0x4c04, %ax           // remover_main does not return
+    int $0x21
+
+    .arch i8086
+cpu_too_old:
+    // Below a 386 no copy of KROMALT can be resident: ERRORLEVEL 1 says
+    // just that.
+    mov $cpu_message, %dx
+    mov $0x09, %ah
+    int $0x21
+    mov $0x4c01, %ax
+    int $0x21
+
+memory_too_small:
+    mov $not_enough_memory_text, %dx
+    mov $0x09, %ah
+    int $0x21
+    mov $0x4cfe, %ax            // status 254, as KROMALT's
+    int $0x21
+    .arch i386
+
+    .section .rodata.entry, "a"
+cpu_message:
+    .ascii "KROMOFF needs a 386 or later.\r\n$"
+not_enough_memory_text:
+    .ascii "Not enough memory$"

@@ -1,0 +1,112 @@
+#include "remover/remover.h"
+#include "platform/memory.h"
+#include "platform/text_out.h"
+
+static const char usage_text[] =
+    "Syntax:  KROMOFF\n"
+    "Removes the KROMALT copy started last and gives its memory back to DOS,\n"
+    "if the timer tick still leads to it. Run it again for the copy before.\n"
+    "It takes no arguments.\n";
+
+static bool has_word(const uint8_t *tail)
+{
+    for (uint8_t i = 1; i <= tail[0] && i < 128; ++i) {
+        if (tail[i] == '\r')
+            break;
+        if (tail[i] != ' ' && tail[i] != '\t')
+            return true;
+    }
+    return false;
+}
+
+static void out_hex4(uint16_t value)
+{
+    for (int shift = 12; shift >= 0; shift -= 4)
+        out_char("0123456789ABCDEF"[(value >> shift) & 0xF]);
+}
+
+static void out_decimal(uint32_t value)
+{
+    char digits[10];
+    uint8_t n = 0;
+    do {
+        digits[n++] = (char)('0' + value % 10u);
+        value /= 10u;
+    } while (value != 0);
+    while (n != 0)
+        out_char(digits[--n]);
+}
+
+[[noreturn]] static void finish(uint8_t status)
+{
+    out_flush();
+    dos_terminate(status);
+}
+
+[[noreturn]] static void refuse_hooked(far_ptr vector)
+{
+    out_text("KROMALT not removed: the program at ");
+    out_hex4(vector.segment);
+    out_char(':');
+    out_hex4(vector.offset);
+    out_text(" hooked the timer tick after it\n");
+    finish(remover_hooked_after);
+}
+
+// A copy loaded high is found only with upper memory linked into the
+// chain; whoever set the link before gets it back as it was.
+static void survey_all_memory(far_ptr tick_vector, chain_survey_t *survey)
+{
+    uint8_t linked = 0;
+    const bool can_link = dos_get_upper_memory_link(&linked);
+    if (can_link)
+        dos_set_upper_memory_link(1);
+    survey_memory_chain(tick_vector, survey);
+    if (can_link)
+        dos_set_upper_memory_link(linked);
+}
+
+void remover_main()
+{
+    out_start();
+    if (has_word(psp_command_tail())) {
+        out_text(usage_text);
+        finish(remover_usage);
+    }
+
+    const far_ptr vector = dos_get_vector(timer_tick_vector);
+    chain_survey_t survey;
+    survey_all_memory(vector, &survey);
+    if (survey.damaged_at != 0) {
+        out_text("DOS memory chain damaged at ");
+        out_hex4(survey.damaged_at);
+        out_text(", nothing removed\n");
+        finish(remover_failed);
+    }
+    if (survey.copies == 0) {
+        out_text("KROMALT is not resident\n");
+        finish(remover_not_resident);
+    }
+    if (!survey.target_found)
+        refuse_hooked(vector);
+
+    // The tick goes back to where the copy passed it on before anything
+    // is freed: from then on no tick enters the copy.
+    const resident_copy_t &copy = survey.target;
+    const far_ptr entry = {copy.header.entry_offset, copy.psp};
+    const far_ptr found = replace_vector_if(timer_tick_vector, entry, copy.header.old_tick_vector);
+    if (found.segment != entry.segment || found.offset != entry.offset)
+        refuse_hooked(found);
+
+    if (!dos_free_block(copy.psp)) {
+        out_text("KROMALT unhooked, but DOS did not free its memory\n");
+        finish(remover_failed);
+    }
+    uint32_t freed = (uint32_t)copy.paragraphs * 16u;
+    if (copy.environment != 0 && dos_free_block(copy.environment))
+        freed += (uint32_t)copy.environment_paragraphs * 16u;
+    out_text("KROMALT removed, ");
+    out_decimal(freed);
+    out_text(" bytes freed\n");
+    finish(remover_removed);
+}

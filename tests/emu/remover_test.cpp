@@ -1,0 +1,227 @@
+// The real KROMOFF.COM on the emulated PC, after the real KROMALT.COM
+// went resident in it: a memory chain with look-alikes of the copy, and a
+// tick that arrives between the vector going back and the free.
+#include "machine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "resident/header.h"
+
+using namespace emu;
+
+namespace {
+
+const uint16_t remover_psp = 0x7000, memory_top = 0x9FFF;
+const uint16_t copy_mcb = load_segment - 1;
+const uint16_t editor_psp = 0x2001;      // a program with KROMALT.COM open
+const uint16_t other_program = 0x2001;
+
+void put_block(Machine &m, uint16_t mcb, char type, uint16_t owner, uint16_t paragraphs)
+{
+    const uint8_t header[16] = {(uint8_t)type, (uint8_t)owner, (uint8_t)(owner >> 8),
+                                (uint8_t)paragraphs, (uint8_t)(paragraphs >> 8)};
+    uc_mem_write(m.uc, linear(mcb, 0), header, sizeof header);
+}
+
+// KROMALT started with two words, so resident with an empty table, at
+// 1000h; INT 1Ch enters it.
+void start_kromalt(Machine &m)
+{
+    m.run();
+    ASSERT_GT(m.kept_paragraphs, 0);
+    m.untrace();   // the per-instruction hook comes back below, where it counts
+}
+
+// The chain around it, as DOS would have it while KROMOFF runs:
+//   0100  DOS's own, up to the copy's environment
+//   0EFF  the copy's environment, still its own (as when DOS refused
+//         it back at the start)
+//   0FFF  the copy, owned as given
+//   then  an editor's block holding KROMALT.COM as data, from offset 200h
+//   then  free, up to KROMOFF's block, the last
+uint16_t lay_chain(Machine &m, uint16_t copy_owner)
+{
+    const uint16_t kept = (uint16_t)m.kept_paragraphs;
+    const uint16_t env = 0x0F00;
+    put_block(m, 0x0100, 'M', 0x0008, (uint16_t)(env - 1 - 0x0101));
+    put_block(m, (uint16_t)(env - 1), 'M', load_segment, (uint16_t)(copy_mcb - env));
+    m.write16(linear(load_segment, 0x2C), env);
+    put_block(m, copy_mcb, 'M', copy_owner, kept);
+    const uint16_t editor_mcb = (uint16_t)(load_segment + kept);
+    EXPECT_LT(editor_mcb, editor_psp - 1);
+    put_block(m, editor_mcb, 'M', 0x0008, (uint16_t)(editor_psp - 2 - editor_mcb));
+    put_block(m, (uint16_t)(editor_psp - 1), 'M', editor_psp, 0x0200);
+    const uint8_t psp_start[2] = {0xCD, 0x20};
+    uc_mem_write(m.uc, linear(editor_psp, 0), psp_start, 2);
+    std::ifstream com(KROMALT_COM, std::ios::binary);
+    std::vector<char> file((std::istreambuf_iterator<char>(com)), {});
+    uc_mem_write(m.uc, linear(editor_psp, 0x200), file.data(), file.size());
+    const uint16_t free_mcb = (uint16_t)(editor_psp + 0x200);
+    put_block(m, free_mcb, 'M', 0, (uint16_t)(remover_psp - 2 - free_mcb));
+    put_block(m, (uint16_t)(remover_psp - 1), 'Z', remover_psp, (uint16_t)(memory_top - remover_psp));
+    m.set_first_mcb(0x0100);
+    return env;
+}
+
+std::vector<uint8_t> memory_below(Machine &m, uint32_t end)
+{
+    std::vector<uint8_t> bytes(end);
+    uc_mem_read(m.uc, 0, bytes.data(), bytes.size());
+    return bytes;
+}
+
+bool called(const Machine &m, uint8_t function)
+{
+    return std::find(m.calls.begin(), m.calls.end(), function) != m.calls.end();
+}
+
+// Below a 386, or in a block that does not reach its static storage and
+// stack, it says so and ends before any of its C++ code runs.
+TEST(Remover, BelowA386OrInAShortBlockItStopsAtOnce)
+{
+    for (Cpu cpu : {Cpu::i8086, Cpu::i286}) {
+        Machine m("");
+        m.cpu = cpu;
+        m.start_program(KROMOFF_COM, remover_psp, memory_top, "");
+        m.run();
+        EXPECT_EQ(m.output, "KROMOFF needs a 386 or later.\r\n");
+        EXPECT_EQ(m.exit_status, 1) << "no copy can be resident on it";
+        EXPECT_EQ(m.calls, (std::vector<uint8_t>{0x09, 0x4C}));
+        EXPECT_FALSE(m.non_8086_opcode_seen) << "an instruction an 8086 lacks ran";
+    }
+    const uint16_t need = (uint16_t)read_map(KROMOFF_MAP).at("image_paragraphs");
+    for (bool enough : {false, true}) {
+        Machine m("");
+        m.start_program(KROMOFF_COM, remover_psp, (uint16_t)(remover_psp + need - (enough ? 0 : 1)), "");
+        m.run();
+        if (enough) {
+            EXPECT_EQ(m.output, "KROMALT is not resident\r\n");   // an empty chain
+            EXPECT_EQ(m.exit_status, 1);
+            continue;
+        }
+        EXPECT_EQ(m.output, "Not enough memory");
+        EXPECT_EQ(m.exit_status, 254);
+        EXPECT_EQ(m.calls, (std::vector<uint8_t>{0x09, 0x4C}));
+    }
+}
+
+// The header the remover reads is where resident/header.h says, as the
+// real start-up leaves it: the assembly that lays it out and the struct
+// the remover reads it by agree.
+TEST(Remover, TheResidentHeaderIsWhereTheRemoverLooks)
+{
+    Machine m(" A B");
+    start_kromalt(m);
+    resident_header_t h;
+    uc_mem_read(m.uc, linear(load_segment, resident_header_offset), &h, sizeof h);
+    EXPECT_EQ(std::memcmp(h.signature, resident_signature, sizeof h.signature), 0);
+    EXPECT_EQ(h.layout_version, resident_layout_version);
+    EXPECT_EQ(h.entry_offset, m.sym.at("tick_entry"));
+    EXPECT_EQ(h.old_tick_vector.segment, old_vector_segment) << "the vector found at the start";
+    EXPECT_EQ(h.old_tick_vector.offset, 0);
+    EXPECT_EQ(m.read16(0x1C * 4), h.entry_offset);
+    EXPECT_EQ(m.read16(0x1C * 4 + 2), load_segment);
+}
+
+// Each time the vector enters something that holds the copy's bytes but is
+// no copy: nothing freed, no vector set, and the answer is that KROMALT is
+// not resident.
+TEST(Remover, LookAlikesAreNeitherFreedNorUnhooked)
+{
+    const uint16_t tick_entry = (uint16_t)read_map().at("tick_entry");
+    const struct case_t {
+        const char *name;
+        uint16_t copy_owner;
+        bool spoil_psp;
+        uint16_t vector_segment;
+    } cases[] = {
+        {"the resident image, in a block another program owns", other_program, false, load_segment},
+        {"the resident image, in a free block", 0, false, load_segment},
+        {"the resident image, in its own block that does not start as a PSP", load_segment, true, load_segment},
+        {"KROMALT.COM as data in an editor's block", other_program, false, editor_psp},
+    };
+    for (const case_t &c : cases) {
+        Machine m(" A B");
+        start_kromalt(m);
+        lay_chain(m, c.copy_owner);
+        if (c.spoil_psp)
+            m.write16(linear(load_segment, 0), 0x9090);
+        m.write16(0x1C * 4, tick_entry);
+        m.write16(0x1C * 4 + 2, c.vector_segment);
+        const std::vector<uint8_t> before = memory_below(m, linear(remover_psp - 1, 0));
+        m.calls.clear();
+        m.interrupts_at_call.clear();
+        m.output.clear();
+
+        m.start_program(KROMOFF_COM, remover_psp, memory_top, "");
+        m.run();
+        EXPECT_EQ(m.exit_status, 1) << c.name;
+        EXPECT_EQ(m.output, "KROMALT is not resident\r\n") << c.name;
+        EXPECT_TRUE(m.freed.empty()) << c.name;
+        EXPECT_FALSE(called(m, 0x25)) << c.name;
+        EXPECT_TRUE(called(m, 0x52)) << c.name << ": the chain was not walked";
+        EXPECT_TRUE(memory_below(m, linear(remover_psp - 1, 0)) == before) << c.name << ": memory changed";
+    }
+}
+
+// The vector goes back with interrupts off, then the blocks are freed. A
+// tick in between goes to the previous owner, and neither it nor a tick
+// after the end runs a byte of the freed copy (which the emulated DOS
+// fills with INT 3 as it frees it).
+TEST(Remover, ATickBetweenTheVectorAndTheFreeDoesNotEnterTheCopy)
+{
+    Machine m(" A B");
+    start_kromalt(m);
+    const uint16_t kept = (uint16_t)m.kept_paragraphs;
+    const uint16_t env = lay_chain(m, load_segment);
+    const uint16_t env_paragraphs = (uint16_t)(copy_mcb - env);
+    m.calls.clear();
+    m.interrupts_at_call.clear();
+    m.output.clear();
+    m.fill_freed = true;
+    m.stop_after_set_vector = true;
+
+    m.start_program(KROMOFF_COM, remover_psp, memory_top, "");
+    uc_hook trace;
+    uc_hook_add(m.uc, &trace, UC_HOOK_CODE, (void *)Machine::on_code, &m, 1, 0);
+    m.run();
+    ASSERT_EQ(m.calls.back(), 0x25) << "stopped at the vector's restoring";
+    EXPECT_EQ(m.read16(0x1C * 4), 0);
+    EXPECT_EQ(m.read16(0x1C * 4 + 2), old_vector_segment);
+    // Looked at and set in one stretch with interrupts off.
+    const size_t n = m.calls.size();
+    ASSERT_GE(n, 2u);
+    EXPECT_EQ(m.calls[n - 2], 0x35);
+    EXPECT_FALSE(m.interrupts_at_call[n - 2]);
+    EXPECT_FALSE(m.interrupts_at_call[n - 1]);
+    EXPECT_TRUE(m.freed.empty());
+
+    // On to where interrupts are open again, one instruction past the sti.
+    m.stop_after_set_vector = false;
+    m.forbidden_begin = linear(load_segment, 0);
+    m.forbidden_end = linear((uint16_t)(load_segment + kept), 0);
+    int steps = 0;
+    while (!(m.get(UC_X86_REG_EFLAGS) & flag_if) && steps++ < 64)
+        ASSERT_EQ(uc_emu_start(m.uc, m.pc(), 0xFFFFFFFF, 0, 1), UC_ERR_OK);
+    ASSERT_TRUE(m.get(UC_X86_REG_EFLAGS) & flag_if) << "interrupts stay off after the vector";
+    ASSERT_EQ(uc_emu_start(m.uc, m.pc(), 0xFFFFFFFF, 0, 1), UC_ERR_OK);
+    ASSERT_TRUE(m.freed.empty()) << "the tick is to come before the free";
+
+    // The tick, and on to the end from where it came back.
+    const size_t at_old = m.at_old_vector.size();
+    m.interrupt(0x1C);
+    m.run();
+    EXPECT_EQ(m.at_old_vector.size(), at_old + 1) << "the tick reached the previous owner";
+    EXPECT_EQ(m.exit_status, 0);
+    EXPECT_EQ(m.freed, (std::vector<uint16_t>{load_segment, env}));
+    EXPECT_EQ(m.output, "KROMALT removed, " + std::to_string((kept + env_paragraphs) * 16) + " bytes freed\r\n");
+    EXPECT_EQ(m.upper_memory_linked, 0) << "the link state put back";
+
+    m.tick(foreground_registers());
+    EXPECT_EQ(m.at_old_vector.size(), at_old + 2);
+    EXPECT_TRUE(m.forbidden_runs.empty()) << m.forbidden_runs.size() << " instructions run in the copy";
+    uc_hook_del(m.uc, trace);
+}
+
+} // namespace
