@@ -19,6 +19,16 @@ SECTIONS
     . = 0x100;
 
     .resident : {
+        /* Every tick from a foreign stack runs in the PSP's FCB areas and
+         * command tail, 5Ch to FFh, right below: the keyword file's name
+         * is read from the tail before the vector is hooked, DOS gives the
+         * next program a PSP of its own, and nothing reads them again. No
+         * tick nests in another (interrupts stay off), so one tick's need
+         * is all: 120 bytes (check-stack.py: 48 saved by the entry, 40 for
+         * the pass, 32 for an NMI's frame and handler), and check-stack.py
+         * keeps 32 of the 164 free. */
+        tick_stack_top = ABSOLUTE(.);
+        tick_stack_bottom = ABSOLUTE(0x5C);
         *(.entry)           /* DOS jumps to 100h: a jump up to the start-up */
         *(.resident.header) /* at 103h, where another program looks for it */
         *(.resident.text)
@@ -31,18 +41,6 @@ SECTIONS
     .resident_bss (NOLOAD) : {
         resident_bss_start = ABSOLUTE(.);
         *(.resident.bss)
-
-        /* Every tick from a foreign stack runs here. No tick nests in
-         * another (interrupts stay off), so one tick's need is all: 120
-         * bytes (check-stack.py: 48 saved by the entry, 40 for the pass,
-         * 32 for an NMI's frame and handler). Of the 72 left check-stack.py
-         * keeps 32 free, so the pass may grow by 40 bytes (a 32-byte set
-         * of the keyword's characters fits); 192 rather than 256 keeps the
-         * example file's copy under 1,300 bytes. */
-        . = ALIGN(2);
-        tick_stack_bottom = ABSOLUTE(.);
-        . += 192;
-        tick_stack_top = ABSOLUTE(.);
 
         /* Last, so that what is kept ends with the last loaded entry. */
         *(.resident.table)
@@ -121,8 +119,8 @@ SECTIONS
 ASSERT(resident_header == 0x103, "the resident header is not right after the jump at 100h")
 ASSERT(old_tick_vector == resident_header + 9, "old_tick_vector is not the header's last field")
 
-/* PSP 256, tick stack 192, the table 24 bytes an entry, the rest code and
- * state: kept whole paragraphs, at most 1,296 bytes with the example's 7
+/* PSP 256 with the tick stack in it, the table 24 bytes an entry, the
+ * rest code and state: kept whole paragraphs, at most 1,296 bytes with the example's 7
  * entries and 2,000 with all 32. */
 ASSERT(keyword_table + 7 * 24 <= 1296, "resident part with the example's 7 entries over 1,300 bytes")
 ASSERT(resident_end <= 2000, "resident part with 32 entries over 2,000 bytes")

@@ -587,7 +587,8 @@ struct Machine {
             first_write_beyond_block = address;
         if (!check_writes)
             return;
-        bool own = address >= image("resident_data") && address + size <= image("tick_stack_top");
+        bool own = (address >= image("resident_data") && address + size <= image("keyword_table")) ||
+                   (address >= image("tick_stack_bottom") && address + size <= image("tick_stack_top"));
         bool interrupted_stack =
             address >= foreign + foreign_sp - entry_stack_bytes && address + size <= foreign + foreign_sp;
         bool text_page = address >= page_start && address < page_start + page_bytes;
