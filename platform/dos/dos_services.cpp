@@ -82,14 +82,14 @@ void dos_close(uint16_t handle)
 void dos_close_every_handle()
 {
     // The table may lie outside the PSP (function 67h moves it). 3Eh keeps
-    // every register but AX.
-    asm volatile("pushw %%es\n\t"
-                 "lesw %%cs:0x34, %%di\n\t"
+    // every register but AX; FS is no one's.
+    asm volatile("pushaw\n\t"
+                 "lfsw %%cs:0x34, %%di\n\t"
                  "movw %%cs:0x32, %%cx\n\t"
                  "xorw %%bx, %%bx\n\t"
                  "jcxz 3f\n"
                  "1:\n\t"
-                 "cmpb $0xFF, %%es:(%%bx,%%di)\n\t"
+                 "cmpb $0xFF, %%fs:(%%bx,%%di)\n\t"
                  "je 2f\n\t"
                  "movb $0x3E, %%ah\n\t"
                  "int $0x21\n"
@@ -97,8 +97,8 @@ void dos_close_every_handle()
                  "incw %%bx\n\t"
                  "loop 1b\n"
                  "3:\n\t"
-                 "popw %%es"
-                 : : : "ax", "bx", "cx", "di", "cc", "memory");
+                 "popaw"
+                 : : : "cc", "memory");
 }
 
 void dos_reopen_console()
@@ -106,11 +106,12 @@ void dos_reopen_console()
     // DOS gives the lowest free handle: with none open, 0 and then 1.
     // 3Dh keeps DX.
     static const char console[] = "CON";
-    asm volatile("movw $0x3D01, %%ax\n\t"
+    asm volatile("movw %0, %%dx\n\t"
+                 "movw $0x3D01, %%ax\n\t"
                  "int $0x21\n\t"
                  "movw $0x3D01, %%ax\n\t"
                  "int $0x21"
-                 : : "d"(offset_of(console)) : "ax", "cc", "memory");
+                 : : "i"(console) : "ax", "dx", "cc", "memory");
 }
 
 far_ptr dos_get_vector(uint8_t vector)
