@@ -4,38 +4,13 @@
 // storage and stack, and both set up.
 
 #undef i386   // the preprocessor's, not the CPU name .arch wants
+#include "cpu_check.inc"
 
     .code16
     .section .entry, "ax"
     .globl remover_entry
 remover_entry:
-    // The same test as KROMALT's entry: on an 8086 or 186 FLAGS bits
-    // 12-15 always read as ones, in real mode on a 286 always as zeros;
-    // only a 386 keeps what is written. 8086 instructions until then.
-    .arch i8086
-    pushf
-    pop %bx
-    mov %bx, %ax
-    and $0x0fff, %ax
-    push %ax
-    popf
-    pushf
-    pop %ax
-    and $0xf000, %ax
-    cmp $0xf000, %ax
-    je cpu_too_old
-    mov %bx, %ax
-    or $0x7000, %ax
-    push %ax
-    popf
-    pushf
-    pop %ax
-    push %bx
-    popf
-    test $0x7000, %ax
-    jz cpu_too_old
-
-    .arch i386
+    require_386 cpu_too_old
     movw %cs:2, %ax             // PSP: first segment past the block
     movw %cs, %bx
     subw %bx, %ax

@@ -8,6 +8,7 @@
 // the linker script for the messages.
 
 #undef i386   // the preprocessor's, not the CPU name .arch wants
+#include "cpu_check.inc"
 
     .code16
     // The resident part lies at 100h, where DOS enters: three bytes of it
@@ -19,34 +20,7 @@
     .section .text.program_entry, "ax"
     .globl program_entry
 program_entry:
-    // Until the CPU is known, 8086 instructions only: the assembler holds
-    // us to that.
-    .arch i8086
-    // On an 8086 or 186 FLAGS bits 12-15 always read as ones; in real mode
-    // on a 286 they always read as zeros. Only a 386 keeps what is written.
-    pushf
-    pop %bx                     // the flags DOS gave us, put back below
-    mov %bx, %ax
-    and $0x0fff, %ax
-    push %ax
-    popf
-    pushf
-    pop %ax
-    and $0xf000, %ax
-    cmp $0xf000, %ax
-    je cpu_too_old
-    mov %bx, %ax
-    or $0x7000, %ax
-    push %ax
-    popf
-    pushf
-    pop %ax
-    push %bx
-    popf
-    test $0x7000, %ax
-    jz cpu_too_old
-
-    .arch i386
+    require_386 cpu_too_old
     // The block must reach the end of the transient part before either
     // the stack or static storage is touched: in a short block both lie
     // outside it.
