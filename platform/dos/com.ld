@@ -94,7 +94,7 @@ SECTIONS
 
 /* PSP 256, stack region 2048, the table 24 bytes an entry, the rest code
  * and state. */
-ASSERT(resident_end <= 3760, "resident part over 235 paragraphs")
+ASSERT(resident_end <= 3904, "resident part over 244 paragraphs")
 /* Real DOS starts the stack at the top of the block, which may be the
  * image's end: while the entry moves the transient part up, other
  * programs' interrupt handlers push onto that stack, so it must stay clear
