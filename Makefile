@@ -9,7 +9,7 @@ DEMO_PACKAGES := $(BUILD_PACKAGES)
 RUN_PACKAGES := $(BUILD_PACKAGES)
 FUZZ_PACKAGES := clang llvm-14 libfuzzer-14-dev libclang-rt-14-dev
 FUZZ_RUNS := 10000000
-FUZZ_TARGETS := loader command_line scan colors
+FUZZ_TARGETS := loader command_line scan colors tick
 SOAK_TICKS := 2200
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 FUZZ_JOBS := $(JOBS)
@@ -53,9 +53,11 @@ clean:
 	rm -rf $(BUILD)
 
 # Each target under libFuzzer, ASan and UBSan, side by side in FUZZ_JOBS
-# processes; FUZZ_RUNS=N runs N each. clang builds it, in a folder of its own.
+# processes; FUZZ_RUNS=N runs N each. clang builds it, in a folder of its own;
+# `tick` runs the KROMALT.COM of the ordinary build, made first.
 fuzz:
 	@tools/need-packages $(BUILD_PACKAGES) $(FUZZ_PACKAGES)
+	$(configure_and_build)
 	@cmake -S . -B $(BUILD)/fuzz -DKROMALT_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD)/fuzz -j $(JOBS)

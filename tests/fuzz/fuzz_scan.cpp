@@ -16,7 +16,7 @@
 #include "platform/sim/sim.h"
 #include "resident/resident.h"
 #include "resident/scan.h"
-#include "tests/host/reference_pass.h"
+#include "tests/host/reference_tick.h"
 #include "text_page.h"
 
 namespace {

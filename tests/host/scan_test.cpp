@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sim_helpers.h"
-#include "reference_pass.h"
+#include "reference_tick.h"
 #include "keywords/keyword_table.h"
 #include "resident/scan.h"
 #include "startup/startup.h"
