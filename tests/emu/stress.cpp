@@ -1,10 +1,10 @@
 // Many ticks of the real KROMALT.COM on random input: keyword files,
 // screens, foreground registers and ticks nested at every point where
 // interrupts are open, during the start-up too. After every pass the page
-// must equal the test bed's pass (resident/scan.cpp on platform/sim, linked
-// in) on the same input; after every tick the interrupted program must get
-// everything back, with at most 12 bytes used on its stack and nothing
-// written outside attribute bytes and the resident block.
+// must equal the literal pass (tests/host/reference_pass.h) over the same
+// table, held in the test bed's statics; after every tick the interrupted
+// program must get everything back, with at most 12 bytes used on its
+// stack and nothing written outside attribute bytes and the resident block.
 //
 //   emu_stress [--ticks N] [--seed S]     (make stress STRESS_TICKS=N SEED=S)
 #include "machine.h"
@@ -12,6 +12,7 @@
 #include "resident/resident.h"
 #include "resident/scan.h"
 #include "text_page.h"
+#include "tests/host/reference_tick.h"
 
 #include <cstring>
 #include <random>
@@ -229,14 +230,10 @@ void load_test_bed(const KeywordFile &f)
     screen_end = far_ptr{0x0F9F, 0xB800};
 }
 
-// The test bed's next pass is entry 0 again: it takes the keywords in
-// turn, so passes that complete the round bring it back.
-void rewind_test_bed(uint64_t passes)
+// The next case starts again at entry 0, as a fresh copy of the program does.
+void rewind_test_bed(uint64_t)
 {
-    if (keyword_count == 0)
-        return;
-    for (uint64_t n = (keyword_count - passes % keyword_count) % keyword_count; n > 0; --n)
-        tick_handler_body();
+    scan_state.current_keyword = 0;
 }
 
 // ---------------------------------------------------------------- the emulator
@@ -346,7 +343,7 @@ std::string differences(const Registers &want, const Registers &got)
     return out;
 }
 
-// One installed copy of the program, the test bed beside it, and the
+// One installed copy of the program, the literal pass beside it, and the
 // hooks that watch every tick.
 struct Bed {
     Machine m{" KW.TXT"};
@@ -360,7 +357,7 @@ struct Bed {
     uint32_t stack_low = 0, stack_top = 0, lowest_stack_write = 0;
     bool released = false;      // after 31h: above the block is DOS's again
     uint32_t reads = 0;         // of the page, in the current stretch
-    uint64_t passes = 0;        // in this case, for the test bed's turn
+    uint64_t passes = 0;        // in this case, for the turn of the literal pass
     std::vector<Registers> chain_expected;
     std::vector<int> chains;
     uc_hook hooks[3];
@@ -432,19 +429,19 @@ struct Bed {
         std::memcpy(sim_text_page, p.data(), p.size());
     }
 
-    // A pass ran in the emulator: the test bed makes its own and the pages
-    // must agree.
+    // A pass ran in the emulator: the literal pass makes its own and the
+    // pages must agree.
     bool check_pass()
     {
         ++passes;
         ++stats.passes;
         stats.most_reads = std::max(stats.most_reads, reads);
-        sim_page_fault = false;
-        tick_handler_body();
-        if (sim_page_fault) {
-            failure = "the test bed's pass went outside its page";
-            return false;
-        }
+        reference_page page;
+        std::memcpy(page.bytes, sim_text_page, sizeof page.bytes);
+        uint8_t current = scan_state.current_keyword;
+        reference_pass(page, current);
+        scan_state.current_keyword = current;
+        std::memcpy(sim_text_page, page.bytes, sizeof page.bytes);
         return same_page();
     }
 
@@ -456,7 +453,7 @@ struct Bed {
             if (got[i] != sim_text_page[i]) {
                 failure = "after pass " + std::to_string(passes) + " (keyword " + std::to_string(k) + " \"" +
                           printable(keyword_table.keyword_text[k]) + "\"): page byte " + std::to_string(i) + " (cell " +
-                          std::to_string(i / 2) + ") is " + hex(got[i]) + ", the test bed has " +
+                          std::to_string(i / 2) + ") is " + hex(got[i]) + ", the literal pass has " +
                           hex(sim_text_page[i]);
                 return false;
             }
@@ -538,8 +535,8 @@ struct Bed {
                 return false;
             passed = true;
         }
-        // The test bed follows the passes it is shown, so a pass skipped or
-        // made out of turn must be caught here: every entry makes one,
+        // The literal pass follows the passes it is shown, so a pass skipped
+        // or made out of turn must be caught here: every entry makes one,
         // but a third nested entry, which has no stack of its own.
         const bool pass_expected = depth <= 2 && keyword_count > 0;
         if (passed != pass_expected) {
