@@ -80,11 +80,11 @@ inline void text_page_set_attr(uint32_t offset, uint8_t attr)
 // cell: CX the cell compared with the first character (DL); a try compares
 // CX with the keyword at DI, DH holding q's character (BX). Offsets stay
 // below 4200, so 16-bit arithmetic leaves the upper halves zero for the
-// 32-bit addressing; compares against last_start and last_jumps are
-// signed, as they may be below zero.
+// 32-bit addressing; compares against last_fit and last_jumps are signed,
+// as they may be below zero.
 struct text_page_pass {
     uint8_t set[32];        // bit c: character c is in the keyword
-    int16_t last_fit;       // the last start an occurrence fits after
+    int16_t last_fit;       // the last start whose occurrence ends below the limit
     int16_t last_jumps;     // the last q from which four fit
     uint16_t rest, end;     // keyword + 1, keyword + m
     uint8_t attr;
@@ -254,8 +254,9 @@ __attribute__((always_inline)) inline void text_page_paint_keyword(const char *k
         ".Ljumps_end%=:\n\t"
         "jmp .Lend%=\n"
 
-        // One or two characters: the plain search, 8 cells to a block. AH
-        // the attribute, CX the length - 1, SI and DI the bounds.
+        // One or two characters: the plain search, 8 cells to a block. DH
+        // the second character, AH the attribute, CX the length - 1, SI
+        // and DI the bounds.
         ".Lshort%=:\n\t"
         "xorw %%bx, %%bx\n\t"
         "movb %c[attr](%%bp), %%ah\n\t"
