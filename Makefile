@@ -15,9 +15,10 @@ DIST_PACKAGES := $(EMU_PACKAGES) zip mtools
 CHECK_PACKAGES := $(DIST_PACKAGES) dosbox xvfb x11-apps
 # QEMU boots FreeDOS; mtools writes the files onto its floppies.
 FREEDOS_PACKAGES := $(BUILD_PACKAGES) qemu-system-x86 mtools
-FUZZ_PACKAGES := $(BASE_PACKAGES) clang llvm-14 libfuzzer-14-dev libclang-rt-14-dev
+# The fuzz targets, and the program and the emulator that `tick` runs.
+FUZZ_PACKAGES := $(BUILD_PACKAGES) pkg-config libunicorn-dev clang llvm-14 libfuzzer-14-dev libclang-rt-14-dev
 FUZZ_RUNS := 10000000
-FUZZ_TARGETS := loader command_line scan colors
+FUZZ_TARGETS := loader command_line scan colors tick
 SOAK_TICKS := 2200
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 FUZZ_JOBS := $(JOBS)
@@ -75,9 +76,12 @@ clean:
 	rm -rf $(BUILD)
 
 # Each target under libFuzzer, ASan and UBSan, side by side in FUZZ_JOBS
-# processes; FUZZ_RUNS=N runs N each. clang builds it, in a folder of its own.
+# processes; FUZZ_RUNS=N runs N each. clang builds it, in a folder of its own;
+# `tick` runs the KROMALT.COM of the ordinary build, made first.
 fuzz:
 	@tools/need-packages $(FUZZ_PACKAGES)
+	$(call configure)
+	$(call build_targets,kromalt_com)
 	@cmake -S . -B $(BUILD)/fuzz -DKROMALT_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(BUILD)/fuzz -j $(JOBS)

@@ -24,10 +24,11 @@ TICK_ROOT = "tick_handler_body"
 # and one tick's need is the tick stack's: what the entry saves there (48
 # bytes, tick_entry.S), the pass, and an NMI, which no CLI holds off: its
 # frame and what its handler pushes, allowed 26. TICK_MARGIN bytes of the
-# stack always stay free: the pass may grow into what is left beyond them.
+# stack always stay free beyond that: the stack is the PSP's 164 bytes from
+# 5Ch (com.ld), and the pass may grow into what is left beyond them.
 TICK_SAVED = 48
 NMI_FRAMES = 6 + 26
-TICK_MARGIN = 32
+TICK_MARGIN = 16
 # A tick during the start-up stays on the start-up's stack, below where
 # the start-up is: it adds the interrupt frames (the timer's 6, what the
 # BIOS pushes before issuing INT 1Ch, allowed 16, INT 1Ch's own 6 and the

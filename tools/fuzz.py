@@ -22,8 +22,9 @@ import sys
 import time
 
 # How slow one execution is, roughly: the loader runs the whole start on
-# the test bed, the pass fuzzer four passes and the literal version.
-WEIGHT = {"loader": 6, "scan": 3}
+# the test bed, the pass fuzzer four passes and the literal version, the
+# tick fuzzer four ticks in the emulator.
+WEIGHT = {"loader": 6, "scan": 3, "tick": 6}
 
 # The sources each target is about.
 UNDER_TEST = {
@@ -31,12 +32,17 @@ UNDER_TEST = {
     "command_line": ["startup/command_line.cpp"],
     "scan": ["resident/scan.cpp"],
     "colors": ["keywords/colors.cpp"],
+    # The DOS program's pass runs in the emulator: no host source of it to
+    # measure (libFuzzer follows the emulated code's edges instead).
+    "tick": [],
 }
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def source_coverage(build, target, folders):
     """(lines covered %, branches covered %) of the target's own sources."""
+    if not UNDER_TEST[target]:
+        return "-", "-"
     raw = os.path.join(build, target, "cover.profraw")
     data = os.path.join(build, target, "cover.profdata")
     binary = os.path.join(build, "cover_" + target)

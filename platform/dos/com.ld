@@ -24,9 +24,10 @@ SECTIONS
          * is read from the tail before the vector is hooked, DOS gives the
          * next program a PSP of its own, and nothing reads them again. No
          * tick nests in another (interrupts stay off), so one tick's need
-         * is all: 120 bytes (check-stack.py: 48 saved by the entry, 40 for
-         * the pass, 32 for an NMI's frame and handler), and check-stack.py
-         * keeps 32 of the 164 free. */
+         * is all: 144 bytes (check-stack.py: 48 saved by the entry, 64 for
+         * the pass with its bounds and its set of the keyword's characters,
+         * 32 for an NMI's frame and handler), and check-stack.py keeps 16
+         * of the 164 free. */
         tick_stack_top = ABSOLUTE(.);
         tick_stack_bottom = ABSOLUTE(0x5C);
         *(.entry)           /* DOS jumps to 100h: a jump up to the start-up */

@@ -12,6 +12,7 @@
 
 uint8_t sim_text_page[text_page_bytes];
 bool sim_page_fault;
+uint8_t sim_char_reads[text_page_bytes / 2];
 bool sim_interrupts_on = true;
 uint8_t sim_video_mode = 3;
 uint8_t sim_psp_bytes[256];

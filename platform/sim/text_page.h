@@ -9,17 +9,24 @@ extern bool sim_page_fault;   // set by any access outside the page,
                               // or with interrupts enabled
 extern bool sim_interrupts_on;
 extern uint8_t sim_video_mode;  // the BIOS's at 0040:0049; 3 at each run
+extern uint8_t sim_char_reads[text_page_bytes / 2];   // this pass's, by cell
 
 inline uint8_t bios_video_mode()
 {
     return sim_video_mode;
 }
 
-inline void text_page_open() {}
+inline void text_page_open()
+{
+    for (uint8_t &n : sim_char_reads)
+        n = 0;
+}
 
+// A character byte read twice in a pass is a fault too: the pass reads
+// each at most once.
 inline uint8_t text_page_char(uint32_t offset)
 {
-    if (offset >= text_page_bytes || sim_interrupts_on) {
+    if (offset >= text_page_bytes || (offset & 1u) || sim_interrupts_on || sim_char_reads[offset / 2]++ != 0) {
         sim_page_fault = true;
         return 0;
     }
@@ -35,36 +42,78 @@ inline void text_page_set_attr(uint32_t offset, uint8_t attr)
     sim_text_page[offset + 1] = attr;
 }
 
-// Paints every occurrence of a keyword of `length` (1 or more) characters in the
-// cells below `limit`, by the pass's rules: matching never backs up (a
-// mismatch drops the partial occurrence and goes on with the cell after
-// the one that differed), one cell is passed over after a painted
-// occurrence, and an occurrence still open at the limit is dropped. Each
-// character byte is read at most once. The DOS build does the same in
-// assembly; both are held against the algorithm written out literally.
+// Paints every occurrence of a keyword of `length` (1 or more) characters in
+// the cells below `limit`, by the pass's rules, reading no character byte
+// twice and none at or past the limit: the DOS build's pass, in C, jumps
+// and all (platform/dos/text_page.h says why each jump is sound). Both are
+// held against the algorithm written out literally.
 inline void text_page_paint_keyword(const char *keyword, uint8_t length, uint8_t attr, uint32_t limit)
 {
-    (void)length;   // the NUL ends the keyword here
+    uint8_t in_keyword[256] = {};
+    for (uint8_t i = 0; i < length; ++i)
+        in_keyword[(uint8_t)keyword[i]] = 1;
     const uint8_t first = (uint8_t)keyword[0];
-    uint32_t pos = 0;
-    for (;;) {
-        while (pos < limit && text_page_char(pos) != first)
-            pos += 2;
-        if (pos >= limit)
-            return;
-        uint32_t at = pos;
-        for (const char *next = keyword + 1;; ++next) {
-            at += 2;
-            if (*next == '\0') {
-                for (; pos < at; pos += 2)
-                    text_page_set_attr(pos, attr);
-                break;
-            }
-            if (at >= limit)
-                return;
-            if (text_page_char(at) != (uint8_t)*next)
-                break;
+    const int32_t m = length, last_fit = ((int32_t)limit - 2 * m + 1) & ~1;   // the last start that fits
+    const bool jumps = m >= 3;
+
+    // A try from the start at `s`, whose character is the first; `known`
+    // is the offset whose character the caller holds in `x`, if any.
+    // Returns the next start.
+    auto try_from = [&](int32_t s, int32_t known, uint8_t x) -> int32_t {
+        int32_t at = s + 2;
+        for (int32_t i = 1; i < m; ++i, at += 2) {
+            uint8_t c = at == known ? x : text_page_char((uint32_t)at);
+            if (c != (uint8_t)keyword[i])
+                return at + 2;
         }
-        pos = at + 2;
+        for (int32_t cell = s; cell < at; cell += 2)
+            text_page_set_attr((uint32_t)cell, attr);
+        return at + 2;
+    };
+
+    if (!jumps) {
+        for (int32_t s = 0; s <= last_fit;) {
+            if (text_page_char((uint32_t)s) == first)
+                s = try_from(s, -1, 0);
+            else
+                s += 2;
+        }
+        return;
+    }
+    for (int32_t start = 0;;) {
+        int32_t q = start + 2 * (m - 1);
+        if (q > last_fit) {
+            // Near the end: last_fit is the last q, if not before the start.
+            q = last_fit;
+            if (start > q)
+                return;
+        }
+        uint8_t x = text_page_char((uint32_t)q);
+        if (!in_keyword[x]) {
+            start = q + 2;
+            if (start > last_fit)
+                return;
+            continue;
+        }
+        // Cell by cell up to q, its character known.
+        int32_t s = start;
+        while (s < q)
+            s = text_page_char((uint32_t)s) == first ? try_from(s, q, x) : s + 2;
+        if (s == q) {
+            if (x != first) {
+                start = q + 2;   // a start that q's character does not begin
+                continue;
+            }
+            s = try_from(q, -1, 0);
+        }
+        // Past q: more tries while starts hold the first character.
+        for (;;) {
+            if (s > last_fit)
+                return;
+            if (text_page_char((uint32_t)s) != first)
+                break;
+            s = try_from(s, -1, 0);
+        }
+        start = s + 2;
     }
 }

@@ -14,10 +14,16 @@ using namespace emu;
 
 namespace {
 
-// The pass's cost is bounded here alone: a little above the present pass
-// (2.39 a cell median, 8.06 at worst, no character byte read twice), so
-// that a slower search fails the check.
-constexpr double max_median_instructions_per_cell = 2.5;
+// The pass's cost is bounded here alone. "Ordinary" screens are the
+// blank one, the directory listing and the prose; the rest are made of the
+// keyword to be as hard as a page can be.
+constexpr double max_median_instructions_per_cell = 1.5;      // ordinary, 3+ characters
+constexpr double max_median_page_reads = 500;                 // ordinary, 3+ characters
+// A keyword of one or two characters keeps the plain search: 2.65 a cell
+// for one, and for two no more than the pass before jumps took for "is" on
+// prose.
+constexpr double max_one_char_instructions_per_cell = 2.65;   // ordinary screens
+constexpr double max_two_char_instructions_per_cell = 2.86;   // ordinary screens
 constexpr double max_worst_instructions_per_cell = 10.0;
 constexpr uint64_t max_page_reads_per_pass = 2000;
 constexpr uint32_t max_reads_of_a_character = 1;
@@ -150,62 +156,88 @@ double median(std::vector<double> v)
 
 TEST(Bench, TickCostBesideTheStraightforwardPass)
 {
-    const std::vector<std::string> keywords = {"E", "CONFIG", "C:\\GAMES\\KROMALT\\DEMO"};
-    // The last two are made of the keyword: every cell starts an
-    // occurrence, or every occurrence is whole.
-    enum class Made { fixed, of_first_character, of_keyword };
+    const std::vector<std::string> keywords = {"E",      "is",     "COM",     "the", "<DIR>",
+                                               "error",  "CONFIG", "KROMALT", "C:\\GAMES\\KROMALT\\DEMO"};
+    // The last three are made of the keyword: every cell starts an
+    // occurrence, every cell holds one of its characters but none starts
+    // one, or every occurrence is whole.
+    enum class Made { fixed, of_first_character, of_other_characters, of_keyword };
     struct Screen { const char *name; Page page; Made made; };
     const std::vector<Screen> screens = {
         {"blank", blank_screen(), Made::fixed},
-        {"DOS directory listing", directory_listing(), Made::fixed},
+        {"directory listing", directory_listing(), Made::fixed},
         {"prose", prose_screen(), Made::fixed},
-        {"full of its first char", {}, Made::of_first_character},
-        {"keyword over and over", {}, Made::of_keyword},
+        {"its first char", {}, Made::of_first_character},
+        {"the rest of it", {}, Made::of_other_characters},
+        {"itself repeated", {}, Made::of_keyword},
     };
 
     std::printf("One tick over the 80x25 text page (2,000 cells), counted in the emulator.\n"
                 "KROMALT.COM: from the INT 1Ch entry to the jump to the old vector.\n"
                 "Straightforward: the pass written out step by step, far pointers compared\n"
                 "by linear address on every cell, built with the same flags.\n"
-                "reads: the pass's read accesses to the text page, a byte or a word read\n"
-                "counting one each.\n\n");
-    const std::string rule(100, '-');
-    std::printf("%-34s | %-30s | %s\n", "", "         KROMALT.COM", "    straightforward pass");
-    std::printf("%-25s %-8s | %11s %10s %7s | %11s %10s %7s\n", "screen", "keyword", "instr/pass",
+                "Reads: the pass's read accesses to the text page, a byte or a word read\n"
+                "counting one each (each one crosses the bus to the video card).\n\n");
+    const std::string rule(110, '-');
+    std::printf("%-44s | %-30s | %s\n", "", "         KROMALT.COM", "    straightforward pass");
+    std::printf("%-20s %-23s | %11s %10s %7s | %11s %10s %7s\n", "screen", "keyword", "instr/pass",
                 "instr/cell", "reads", "instr/pass", "instr/cell", "reads");
     std::printf("%s\n", rule.c_str());
 
-    std::vector<double> ours, theirs;
+    std::vector<double> ours, theirs, ordinary, ordinary_reads, ordinary_theirs, ordinary_theirs_reads;
+    double worst_one = 0, worst_two = 0;
     uint64_t most_reads = 0;
     uint32_t most_reads_of_a_character = 0;
     int kept = 0;
     for (const Screen &s : screens) {
         for (const std::string &keyword : keywords) {
-            const Page page = s.made == Made::of_first_character ? screen_of(keyword[0])
-                              : s.made == Made::of_keyword       ? repeated(keyword)
-                                                                 : s.page;
+            if (s.made == Made::of_other_characters && keyword.size() == 1)
+                continue;   // a single character has no others
+            const Page page = s.made == Made::of_first_character    ? screen_of(keyword[0])
+                              : s.made == Made::of_other_characters ? repeated(keyword.substr(1))
+                              : s.made == Made::of_keyword          ? repeated(keyword)
+                                                                    : s.page;
             const Figures k = kromalt_tick(page, keyword, &kept);
             const Figures l = literal_tick(page, keyword);
             EXPECT_EQ(k.page, l.page) << s.name << ", " << keyword << ": the two passes painted differently";
             ours.push_back(k.per_cell());
             theirs.push_back(l.per_cell());
+            if (s.made == Made::fixed && keyword.size() >= 3) {
+                ordinary.push_back(k.per_cell());
+                ordinary_reads.push_back((double)k.page_reads);
+                ordinary_theirs.push_back(l.per_cell());
+                ordinary_theirs_reads.push_back((double)l.page_reads);
+            }
+            if (s.made == Made::fixed && keyword.size() == 1)
+                worst_one = std::max(worst_one, k.per_cell());
+            if (s.made == Made::fixed && keyword.size() == 2)
+                worst_two = std::max(worst_two, k.per_cell());
             most_reads = std::max(most_reads, k.page_reads);
             most_reads_of_a_character = std::max(most_reads_of_a_character, k.most_reads_of_a_character());
-            std::string name = s.made == Made::of_first_character ? std::string("full of '") + keyword[0] + "'"
-                                                                  : s.name;
-            std::string length = std::to_string(keyword.size()) + (keyword.size() == 1 ? " char" : " chars");
-            std::printf("%-25s %-8s | %11s %10.2f %7s | %11s %10.2f %7s\n", name.c_str(), length.c_str(),
+            const std::string name = s.made == Made::of_first_character ? std::string("full of '") + keyword[0] + "'"
+                                                                        : s.name;
+            std::printf("%-20s %-23s | %11s %10.2f %7s | %11s %10.2f %7s\n", name.c_str(),
+                        ("\"" + keyword + "\"").c_str(),
                         grouped(k.instructions).c_str(), k.per_cell(), grouped(k.page_reads).c_str(),
                         grouped(l.instructions).c_str(), l.per_cell(), grouped(l.page_reads).c_str());
         }
+        std::printf("%s\n", rule.c_str());
     }
-    std::printf("%s\n", rule.c_str());
     const double worst = *std::max_element(ours.begin(), ours.end());
-    std::printf("%-34s | %11s %10.2f %7s | %11s %10.2f\n", "median instructions per cell", "", median(ours), "",
+    const double median_ordinary = median(ordinary), median_reads = median(ordinary_reads);
+    std::printf("%-44s | %11s %10.2f %7.0f | %11s %10.2f %7.0f\n", "median, ordinary screens, 3+ chars", "",
+                median_ordinary, median_reads, "", median(ordinary_theirs), median(ordinary_theirs_reads));
+    std::printf("%-44s | %11s %10.2f %7s | %11s %10.2f\n", "median instructions per cell", "", median(ours), "",
                 "", median(theirs));
-    std::printf("%-34s | %11s %10.2f %7s | %11s %10.2f\n", "worst instructions per cell", "", worst, "", "",
+    std::printf("%-44s | %11s %10.2f %7s | %11s %10.2f\n", "worst instructions per cell", "", worst, "", "",
                 *std::max_element(theirs.begin(), theirs.end()));
-    std::printf("\nKeywords: \"E\", \"CONFIG\", \"C:\\GAMES\\KROMALT\\DEMO\" (1, 6 and 21 characters).\n");
+    std::printf("%-44s | %11s %10.2f %7s |\n", "worst, ordinary screens, 1 char", "", worst_one, "");
+    std::printf("%-44s | %11s %10.2f %7s |\n", "worst, ordinary screens, 2 chars", "", worst_two, "");
+    std::printf("%-44s | %11s %10s %7s |\n", "most reads in a pass", "", "", grouped(most_reads).c_str());
+    std::printf("\nKeywords:");
+    for (const std::string &keyword : keywords)
+        std::printf(" \"%s\"", keyword.c_str());
+    std::printf(".\nOrdinary screens: blank, the directory listing, prose.\n");
 
     std::ifstream com(KROMALT_COM, std::ios::binary | std::ios::ate);
     const Kept example = kept_with(file_text(KROMALT_EXAMPLES "/KEYWORDS.TXT")), most = kept_with(full_keyword_file());
@@ -216,7 +248,10 @@ TEST(Bench, TickCostBesideTheStraightforwardPass)
     (void)kept;
     std::printf("KROMALT.COM: %s bytes\n", grouped((uint64_t)com.tellg()).c_str());
 
-    EXPECT_LE(median(ours), max_median_instructions_per_cell);
+    EXPECT_LE(median_ordinary, max_median_instructions_per_cell);
+    EXPECT_LE(median_reads, max_median_page_reads);
+    EXPECT_LE(worst_one, max_one_char_instructions_per_cell);
+    EXPECT_LE(worst_two, max_two_char_instructions_per_cell);
     EXPECT_LE(worst, max_worst_instructions_per_cell);
     EXPECT_LE(most_reads, max_page_reads_per_pass);
     EXPECT_LE(most_reads_of_a_character, max_reads_of_a_character) << "a character byte read twice in a pass";

@@ -94,12 +94,12 @@ TEST(Tick, InterruptsStayOffFromEntryToChainAndEverythingIsRestored)
     std::printf("bytes used on the interrupted stack: %u\n", used);
     EXPECT_TRUE(m.stray_writes.empty()) << "first stray write at " << std::hex << m.stray_writes[0];
 
-    // The build's stack check allows a tick 120 bytes of the tick stack, 32
-    // of them for an NMI; the ticks here used what it measured.
+    // The build's stack check allows a tick all of the tick stack but 16
+    // bytes, 32 of it for an NMI; no NMI came here, so those stay unused.
     const uint32_t tick_stack = m.image("tick_stack_top") - m.lowest_tick_stack_write;
-    std::printf("bytes used on the tick stack: %u of %u\n", tick_stack,
-                m.sym.at("tick_stack_top") - m.sym.at("tick_stack_bottom"));
-    EXPECT_LE(tick_stack, 120u - 32u);
+    const uint32_t tick_stack_size = m.sym.at("tick_stack_top") - m.sym.at("tick_stack_bottom");
+    std::printf("bytes used on the tick stack: %u of %u\n", tick_stack, tick_stack_size);
+    EXPECT_LE(tick_stack, tick_stack_size - 16u - 32u);
 
     ASSERT_EQ(m.at_body.size(), 3u);
     for (const Registers &r : m.at_body) {

@@ -5,6 +5,7 @@
 // the bench's (bench.cpp).
 #include "machine.h"
 #include "screens.h"
+#include "tests/shared/reference_pass.h"
 
 #include <random>
 
@@ -12,30 +13,10 @@ using namespace emu;
 
 namespace {
 
-// The pass as the algorithm states it: far pointers compared by linear
-// address, one cell at a time, no backing up, one cell passed over after
-// a painted occurrence, a partial occurrence dropped at the end.
+// The literal pass on the emulator's copy of the page, up to B800:0F9F.
 void reference_pass(Page &page, const std::string &keyword, uint8_t attr)
 {
-    const uint32_t end = page_start + page_bytes - 1;   // B800:0F9F
-    uint32_t scan = page_start, start = 0;
-    uint8_t matched = 0;
-    const size_t len = keyword.size();
-    while (scan < end) {
-        if (page[scan - page_start] == (uint8_t)(matched < len ? keyword[matched] : '\0')) {
-            if (matched == 0)
-                start = scan;
-            if (++matched >= len) {
-                scan = start;
-                matched = 0;
-                for (size_t i = 0; i < len; ++i, scan += 2)
-                    page[scan - page_start + 1] = attr;
-            }
-        } else {
-            matched = 0;
-        }
-        scan += 2;
-    }
+    reference_paint(page.data(), keyword.c_str(), attr, 0, page_start + page_bytes - 1);
 }
 
 struct keyword_entry {

@@ -1,7 +1,7 @@
 // Many ticks of the real KROMALT.COM on random input: keyword files,
 // screens, video modes, foreground registers, and ticks during the
-// start-up too. After every pass the page must equal the test bed's pass
-// (resident/scan.cpp on platform/sim, linked in) on the same input; after
+// start-up too. After every pass the page must equal the literal pass
+// (tests/shared/reference_pass.h) over the same table; after
 // every tick the interrupted program must get everything back, with at
 // most 8 bytes used on its stack, nothing written outside attribute bytes
 // and the resident block, and not one instruction of the resident part run
@@ -13,6 +13,7 @@
 #include "resident/resident.h"
 #include "resident/scan.h"
 #include "text_page.h"
+#include "tests/shared/reference_tick.h"
 
 #include <cstring>
 #include <random>
@@ -230,16 +231,10 @@ void load_test_bed(const KeywordFile &f)
     screen_end = far_ptr{0x0F9F, 0xB800};
 }
 
-// The test bed's next pass is entry 0 again: it takes the keywords in
-// turn, so passes that complete the round bring it back.
-void rewind_test_bed(uint64_t passes)
+// The next case starts again at entry 0, as a fresh copy of the program does.
+void rewind_test_bed(uint64_t)
 {
-    if (keyword_count == 0)
-        return;
-    sim_interrupts_on = false;
-    for (uint64_t n = (keyword_count - passes % keyword_count) % keyword_count; n > 0; --n)
-        tick_handler_body();
-    sim_interrupts_on = true;
+    scan_state.current_keyword = 0;
 }
 
 // ---------------------------------------------------------------- the emulator
@@ -348,7 +343,7 @@ std::string differences(const Registers &want, const Registers &got)
     return out;
 }
 
-// One installed copy of the program, the test bed beside it, and the
+// One installed copy of the program, the literal pass beside it, and the
 // hooks that watch every tick.
 struct Bed {
     Machine m{" KW.TXT"};
@@ -361,7 +356,7 @@ struct Bed {
     uint32_t stack_low = 0, stack_top = 0, lowest_stack_write = 0;
     bool released = false;      // after 31h: above the block is DOS's again
     uint32_t reads = 0;         // of the page, in the current stretch
-    uint64_t passes = 0;        // in this case, for the test bed's turn
+    uint64_t passes = 0;        // in this case, for the turn of the literal pass
     std::vector<Registers> chain_expected;
     std::vector<int> chains;
     uc_hook hooks[3];
@@ -446,21 +441,22 @@ struct Bed {
         std::memcpy(sim_text_page, p.data(), p.size());
     }
 
-    // A pass ran in the emulator: the test bed makes its own and the pages
-    // must agree.
+    // A pass ran in the emulator: the literal pass makes its own and the
+    // pages must agree.
     bool check_pass()
     {
         ++passes;
         ++stats.passes;
         stats.most_reads = std::max(stats.most_reads, reads);
-        sim_page_fault = false;
-        sim_interrupts_on = false;   // as the entry runs the body
-        tick_handler_body();
-        sim_interrupts_on = true;
-        if (sim_page_fault) {
-            failure = "the test bed's pass went outside its page";
-            return false;
-        }
+        reference_page page;
+        std::memcpy(page.bytes, sim_text_page, sizeof page.bytes);
+        uint8_t current = scan_state.current_keyword;
+        if (text_mode)
+            reference_pass(page, current);
+        else if (++current >= keyword_count)   // no pass, but the turn moves on
+            current = 0;
+        scan_state.current_keyword = current;
+        std::memcpy(sim_text_page, page.bytes, sizeof page.bytes);
         return same_page();
     }
 
@@ -472,7 +468,7 @@ struct Bed {
             if (got[i] != sim_text_page[i]) {
                 failure = "after pass " + std::to_string(passes) + " (keyword " + std::to_string(k) + " \"" +
                           printable(keyword_table[k].keyword_text) + "\"): page byte " + std::to_string(i) + " (cell " +
-                          std::to_string(i / 2) + ") is " + hex(got[i]) + ", the test bed has " +
+                          std::to_string(i / 2) + ") is " + hex(got[i]) + ", the literal pass has " +
                           hex(sim_text_page[i]);
                 return false;
             }
@@ -529,7 +525,7 @@ struct Bed {
             failure = "read the page in video mode " + hex(video_mode);
             return false;
         }
-        // The test bed follows the passes it is shown, so a pass skipped
+        // The literal pass follows the passes it is shown, so a pass skipped
         // must be caught here: every entry makes one, unless the table is
         // empty or the mode is no text mode.
         if (reads > 0 || (!text_mode && keyword_count > 0)) {

@@ -16,7 +16,7 @@
 #include "platform/sim/sim.h"
 #include "resident/resident.h"
 #include "resident/scan.h"
-#include "tests/shared/reference_pass.h"
+#include "tests/shared/reference_tick.h"
 #include "text_page.h"
 
 namespace {
@@ -33,8 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     reader in{data, size};
     far_ptr end;
-    end.offset = (uint16_t)(in.next() | in.next() << 8);
-    end.segment = (uint16_t)(in.next() | in.next() << 8);
+    end.offset = in.next();   // one byte a statement: the order of two in one is unspecified
+    end.offset = (uint16_t)(end.offset | in.next() << 8);
+    end.segment = in.next();
+    end.segment = (uint16_t)(end.segment | in.next() << 8);
     uint8_t count = (uint8_t)(in.next() % (keyword_capacity + 1));
     uint8_t current = in.next();
     current = count == 0 ? 0 : (uint8_t)(current % count);

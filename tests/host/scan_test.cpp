@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "tests/shared/sim_helpers.h"
-#include "tests/shared/reference_pass.h"
+#include "tests/shared/reference_tick.h"
+#include "tests/shared/scan_cases.h"
 #include "keywords/keyword_table.h"
 #include "resident/scan.h"
 #include "startup/startup.h"
@@ -74,36 +75,6 @@ protected:
         }
         return painted;
     }
-};
-
-struct page_case {
-    const char *keyword;
-    int cell;
-    std::string text;
-    std::set<int> painted;
-};
-
-const page_case page_cases[] = {
-    {"ab", 10, "ab", {10, 11}},
-    {"ab", 0, "ab", {0, 1}},
-    {"ab", 10, "aab", {}},
-    {"aab", 10, "aaab", {}},
-    {"ab", 10, "abab", {10, 11}},
-    {"ab", 10, "ab ab", {10, 11, 13, 14}},
-    {"ab", 10, "ababab", {10, 11, 14, 15}},
-    {"aa", 10, "aaaa", {10, 11}},
-    {"aba", 10, "ababa", {10, 11, 12}},
-    {"a", 10, "aaaaaa", {10, 12, 14}},
-    {"ab", 79, "ab", {79, 80}},                    // across a row end
-    {"a", 1999, "a", {1999}},
-    {"ab", 1998, "ab", {1998, 1999}},
-    {"ab", 1999, "a", {}},                         // open at the end of the page
-    {"AB", 10, "ab AB", {13, 14}},
-    {"abcdefghijklmnopqrstu", 1979, "abcdefghijklmnopqrstu",
-     {1979, 1980, 1981, 1982, 1983, 1984, 1985, 1986, 1987, 1988, 1989,
-      1990, 1991, 1992, 1993, 1994, 1995, 1996, 1997, 1998, 1999}},
-    {"\xC4\xC4\xB4", 500, "\xDA\xC4\xC4\xB4\xFF", {501, 502, 503}},
-    {"\xFF", 7, "\xFF\x01\xFF", {7, 9}},
 };
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "checker_input.h"
 #include "png_read.h"
 #include "tests/shared/sim_helpers.h"
+#include "tests/shared/reference_pass.h"
 #include "text_screen.h"
 
 namespace {
@@ -420,24 +421,10 @@ TEST(ScreenText, Utf8IsConvertedOtherBytesAreCodePage437)
     EXPECT_EQ(error, "line 1: U+20AC has no character in code page 437");
 }
 
-// One pass written from the rules, over a page in memory: match bytes
-// without backing up, paint whole occurrences, pass over one cell after.
+// The literal pass over the whole page.
 void reference_pass(uint8_t *page, const std::string &keyword, uint8_t attr)
 {
-    size_t matched = 0, start = 0;
-    for (size_t pos = 0; pos < screen_page_bytes - 1; pos += 2) {
-        if (page[pos] != (uint8_t)keyword[matched]) {
-            matched = 0;
-            continue;
-        }
-        if (matched == 0)
-            start = pos;
-        if (++matched < keyword.size())
-            continue;
-        for (pos = start, matched = 0; matched < keyword.size(); ++matched, pos += 2)
-            page[pos + 1] = attr;
-        matched = 0;
-    }
+    reference_paint(page, keyword.c_str(), attr, 0, 0xB8000 + screen_page_bytes - 1);
 }
 
 TEST(Checker, ScreenAsTheProgramPaintsIt)

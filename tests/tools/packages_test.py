@@ -87,7 +87,7 @@ class Packages(unittest.TestCase):
         fuzz = asked_for("fuzz")
         self.assertIn("clang", fuzz)
         self.assertNotIn("dosbox", fuzz)
-        self.assertNotIn("libpng-dev", fuzz)
+        self.assertIn("libunicorn-dev", fuzz)
         dist = asked_for("dist")
         for name in ("zip", "mtools", "libunicorn-dev"):
             self.assertIn(name, dist)

@@ -1,0 +1,106 @@
+// The pass's own cases on the real program: the test bed's table of pages
+// (tests/shared/scan_cases.h), the attribute composed from the colours, and
+// screen_end anywhere, each tick through the INT 1Ch entry of KROMALT.COM
+// installed with a keyword file. What the DOS pass paints is held cell by
+// cell; everything but those attribute bytes must stay as it was.
+#include "machine.h"
+#include "tests/shared/scan_cases.h"
+
+#include <set>
+
+using namespace emu;
+
+namespace {
+
+// Every attribute distinct from its neighbours, so that a stray write shows.
+Page blank_page()
+{
+    Page page(page_bytes);
+    for (uint32_t i = 0; i < page_bytes; i += 2) {
+        page[i] = ' ';
+        page[i + 1] = (uint8_t)(0x40 + i / 2 % 100);
+    }
+    return page;
+}
+
+struct Installed {
+    Machine m{" K.TXT"};
+    explicit Installed(const std::string &file)
+    {
+        m.files["K.TXT"] = file;
+        m.untrace();
+        m.run();
+        EXPECT_GT(m.kept_paragraphs, 0) << m.output;
+    }
+    void set_screen_end(uint16_t segment, uint16_t offset)
+    {
+        m.write16(m.image("screen_end"), offset);
+        m.write16(m.image("screen_end") + 2, segment);
+    }
+    // One tick on `page`: the cells whose attribute it set to `attr`.
+    std::set<int> tick(Page page, uint8_t attr)
+    {
+        m.write_page(page);
+        m.tick(foreground_registers());
+        const Page after = m.read_page();
+        std::set<int> painted;
+        for (uint32_t i = 0; i < page_bytes; ++i) {
+            if (after[i] == page[i])
+                continue;
+            EXPECT_EQ(i % 2, 1u) << "character byte changed at " << i;
+            EXPECT_EQ(after[i], attr) << "cell " << i / 2;
+            painted.insert((int)(i / 2));
+        }
+        return painted;
+    }
+};
+
+Page with(Page page, int cell, const std::string &text)
+{
+    for (size_t i = 0; i < text.size(); ++i)
+        page[2 * (cell + i)] = (uint8_t)text[i];
+    return page;
+}
+
+TEST(Scan, FixturePagesOnTheRealProgram)
+{
+    for (const page_case &c : page_cases) {
+        Installed k(std::string(c.keyword) + " +yellow blue\r\n");
+        const Page page = with(blank_page(), c.cell, c.text);
+        EXPECT_EQ(k.tick(page, 0x1E), c.painted) << c.keyword << " on " << c.text << " at " << c.cell;
+    }
+}
+
+TEST(Scan, AttributeComposedFromTheColours)
+{
+    const struct { const char *fore, *back; uint8_t attr; } cases[] = {
+        {"bred", "+red", 0xC4}, {"+yellow", "bblue", 0x1E}, {"+bwhite", "+bwhite", 0xFF}, {"black", "black", 0x00},
+    };
+    for (const auto &c : cases) {
+        Installed k(std::string("DIR ") + c.fore + " " + c.back + "\r\n");
+        EXPECT_EQ(k.tick(with(blank_page(), 100, "DIR"), c.attr), (std::set<int>{100, 101, 102})) << c.fore;
+    }
+}
+
+TEST(Scan, ScreenEndAnywhere)
+{
+    struct Case { uint16_t segment, offset; const char *keyword; int cell; const char *text; std::set<int> painted; };
+    const Case cases[] = {
+        {0, 0, "ab", 0, "ab", {}},                          // null: nothing examined
+        {0xB000, 0x8F9F, "ab", 0, "ab", {0, 1}},            // the same end in another segment
+        {0xB800, 0x0002, "a", 0, "aa", {0}},                // inside cell 1's character byte
+        {0xB800, 0xFFFF, "ab", 1999, "a", {}},              // past the page: still only the page
+        {0xB800, 0x0F98, "KROMALT", 1990, "KROMALT", {}},   // cell 1996 not below the end: cut
+        {0xB800, 0x0F99, "KROMALT", 1990, "KROMALT", {1990, 1991, 1992, 1993, 1994, 1995, 1996}},
+        {0xB800, 0x0F9A, "abc", 1994, "abcabc", {1994, 1995, 1996}},
+        {0xB800, 0x0F9B, "abc", 1994, "abcabc", {1994, 1995, 1996}},   // odd: cell 1997 the last examined
+    };
+    for (const Case &c : cases) {
+        Installed k(std::string(c.keyword) + " +yellow blue\r\n");
+        k.set_screen_end(c.segment, c.offset);
+        EXPECT_EQ(k.tick(with(blank_page(), c.cell, c.text), 0x1E), c.painted)
+            << c.keyword << " with the end at " << std::hex << c.segment << ":" << c.offset;
+    }
+}
+
+}  // namespace
