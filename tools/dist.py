@@ -41,13 +41,13 @@ FILE_ID_WIDTH, FILE_ID_LINES = 45, 10
 FILE_ID = ("KROMALT {version} - keyword highlighter for DOS",
            "A resident utility that shows chosen words on the 80x25 colour "
            "text screen in colours of your choice, whatever program wrote "
-           "them. Keywords and colours come from a plain text file. Keeps "
+           "them. Keywords and colours come from a text file. Keeps "
            "{example} bytes resident with the example file, {most} at most. "
            "Needs a 386 or later and a colour display. KROMOFF.COM "
            "unloads it. Tried on {tried}; {expected} expected to work.")
 # The DOS it has run on in the tests, and those it is expected to run on.
-TRIED = ("DOSBox 0.74",)
-EXPECTED = ("MS-DOS 3.0 or later", "FreeDOS")
+TRIED = ("DOSBox 0.74", "FreeDOS (kernel 2040)")
+EXPECTED = ("MS-DOS 3.0 or later",)
 FILES = ("KROMALT.COM", "KROMOFF.COM", "KEYWORDS.TXT", "README.TXT",
          "FILE_ID.DIZ")
 # When neither git nor SOURCE_DATE_EPOCH says: 2026-01-01 00:00 UTC.

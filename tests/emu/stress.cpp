@@ -633,7 +633,7 @@ StartUp rehearse(const std::string &file)
     return s;
 }
 
-TEST(Stress, RandomTicksMatchTheTestBedAndRestoreEverything)
+TEST(Stress, RandomTicksMatchTheLiteralPassAndRestoreEverything)
 {
     std::printf("seed %llu, %llu ticks (make stress STRESS_TICKS=%llu SEED=%llu)\n",
                 (unsigned long long)option_seed, (unsigned long long)option_ticks,
