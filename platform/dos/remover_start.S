@@ -4,18 +4,14 @@
 // storage and stack, and both set up.
 
 #undef i386   // the preprocessor's, not the CPU name .arch wants
-#include "cpu_check.inc"
+#include "entry_checks.inc"
 
     .code16
     .section .entry, "ax"
     .globl remover_entry
 remover_entry:
     require_386 cpu_too_old
-    movw %cs:2, %ax             // PSP: first segment past the block
-    movw %cs, %bx
-    subw %bx, %ax
-    cmpw $image_paragraphs, %ax
-    jb memory_too_small
+    require_block image_paragraphs, memory_too_small
 
     movw %cs, %ax
     movw %ax, %ss               // no interrupt until the next instruction

@@ -8,7 +8,7 @@
 // the linker script for the messages.
 
 #undef i386   // the preprocessor's, not the CPU name .arch wants
-#include "cpu_check.inc"
+#include "entry_checks.inc"
 
     .code16
     // The resident part lies at 100h, where DOS enters: three bytes of it
@@ -21,14 +21,7 @@
     .globl program_entry
 program_entry:
     require_386 cpu_too_old
-    // The block must reach the end of the transient part before either
-    // the stack or static storage is touched: in a short block both lie
-    // outside it.
-    movw %cs:2, %ax             // PSP: first segment past the block
-    movw %cs, %bx
-    subw %bx, %ax
-    cmpw $image_paragraphs, %ax
-    jb memory_too_small
+    require_block image_paragraphs, memory_too_small
 
     movw %cs, %ax
     movw %ax, %ds

@@ -13,9 +13,7 @@
 // execution costs a few ticks. libFuzzer is led by the emulated code too:
 // each edge between the pass's blocks counts.
 //
-// Input: that of the `scan` target (screen_end, keyword_count, the first
-// current_keyword, the number of ticks, here 1 or 2, flags, the entries,
-// the page).
+// Input: as pass_input.h reads it, with 1 or 2 ticks.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +26,7 @@
 #include <unicorn/unicorn.h>
 
 #include "fuzz_check.h"
+#include "pass_input.h"
 #include "resident/resident.h"
 #include "resident/scan.h"
 #include "tests/shared/reference_tick.h"
@@ -190,51 +189,17 @@ struct Machine {
 // not the program's to answer for.
 extern "C" const char *__lsan_default_suppressions() { return "leak:libunicorn.so\n"; }
 
-struct reader {
-    const uint8_t *data;
-    size_t size, at = 0;
-    uint8_t next() { return at < size ? data[at++] : 0; }
-};
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static Machine machine;
-    reader in{data, size};
-    far_ptr end;
-    end.offset = in.next();   // one byte a statement: the order of two in one is unspecified
-    end.offset = (uint16_t)(end.offset | in.next() << 8);
-    end.segment = in.next();
-    end.segment = (uint16_t)(end.segment | in.next() << 8);
-    uint8_t count = (uint8_t)(in.next() % (keyword_capacity + 1));
-    uint8_t current = in.next();
-    current = count == 0 ? 0 : (uint8_t)(current % count);
-    int ticks = 1 + in.next() % 2;
-    uint8_t flags = in.next();
-
-    std::memset(&keyword_table, 0, sizeof keyword_table);
-    std::string alphabet;
-    for (uint8_t i = 0; i < count; ++i) {
-        keyword_table[i].fore_attr = in.next();
-        keyword_table[i].back_attr = in.next();
-        for (int j = 0; j < keyword_text_size - 1; ++j)
-            keyword_table[i].keyword_text[j] = (char)in.next();
-        alphabet += keyword_table[i].keyword_text;
-    }
-    alphabet += ' ';
-    alphabet += '\0';
-    keyword_count = count;
-    screen_end = end;
-    scan_state.current_keyword = current;
-
+    pass_input in{data, size};
+    const int ticks = in.read_table(2);
+    uint8_t current = scan_state.current_keyword;
     reference_page page;
-    for (uint32_t i = 0; i < page_bytes; ++i) {
-        uint8_t b = in.next();
-        if ((flags & 1) && i % 2 == 0)
-            b = (uint8_t)alphabet[b % alphabet.size()];
-        page.bytes[i] = b;
-    }
+    in.read_page(page.bytes, page_bytes);
     machine.install();
     uc_mem_write(machine.uc, page_start, page.bytes, page_bytes);
     machine.outside = false;
