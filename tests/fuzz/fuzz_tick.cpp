@@ -3,7 +3,7 @@
 // pass written out literally, on any page, table and screen_end, a few
 // ticks in a row. Each tick must paint exactly what the literal pass
 // paints, read no character byte twice and no more than 2,000 in all,
-// touch no memory but the page, the resident block and 12 bytes of the
+// touch no memory but the page, the resident block and 8 bytes of the
 // interrupted stack, take the keywords in turn, and hand the interrupted
 // program back its registers.
 //
@@ -123,11 +123,11 @@ struct Machine {
             if (a < page_start + page_bytes && (a - page_start) % 2 == 0)
                 ++m->char_reads[(a - page_start) / 2];
     }
-    // The interrupted program's stack: at most 12 bytes of it, the
-    // interrupt's own frame included.
+    // The interrupted program's stack: at most 8 bytes of it, the
+    // interrupt's own frame and AX.
     static void on_stack_write(uc_engine *, uc_mem_type, uint64_t address, int, int64_t, Machine *m)
     {
-        if ((uint32_t)address < linear(foreground_stack, foreground_sp) - 12)
+        if ((uint32_t)address < linear(foreground_stack, foreground_sp) - 8)
             m->outside = true;
     }
 
@@ -220,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (uint32_t cell = 0; cell < page_bytes / 2; ++cell)
             FUZZ_CHECK(machine.char_reads[cell] <= 1, "tick %d: cell %u's character read %u times", tick, cell,
                        machine.char_reads[cell]);
-        FUZZ_CHECK(!machine.outside, "tick %d: more than 12 bytes used on the interrupted stack", tick);
+        FUZZ_CHECK(!machine.outside, "tick %d: more than 8 bytes used on the interrupted stack", tick);
     }
     return 0;
 }
