@@ -1,4 +1,5 @@
 #include "memory_sim.h"
+#include "command_tail.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -188,11 +189,7 @@ memory_sim_result sim_remover_run(const memory_sim_config &cfg)
     set_link(cfg.upper_memory_linked);
 
     std::memset(psp_bytes, 0, sizeof psp_bytes);
-    size_t length = cfg.command_tail.size() > 127 ? 127 : cfg.command_tail.size();
-    psp_bytes[0x80] = (uint8_t)length;
-    std::memcpy(psp_bytes + 0x81, cfg.command_tail.data(), length);
-    if (length < 127)
-        psp_bytes[0x81 + length] = '\r';
+    sim_put_command_tail(psp_bytes, cfg.command_tail);
 
     if (setjmp(run_end) == 0)
         remover_main();

@@ -1,4 +1,5 @@
 #include "sim.h"
+#include "command_tail.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -335,11 +336,7 @@ sim_result sim_run(const sim_config &cfg)
     block_size = cfg.block_paragraphs;
     memory_top_field = (uint16_t)(cfg.psp + cfg.block_paragraphs);
     std::memset(sim_psp_bytes, 0, sizeof sim_psp_bytes);
-    size_t length = cfg.command_tail.size() > 127 ? 127 : cfg.command_tail.size();
-    sim_psp_bytes[0x80] = (uint8_t)length;
-    std::memcpy(sim_psp_bytes + 0x81, cfg.command_tail.data(), length);
-    if (length < 127)
-        sim_psp_bytes[0x81 + length] = '\r';
+    sim_put_command_tail(sim_psp_bytes, cfg.command_tail);
     std::memset(sim_psp_bytes + sim_handle_table, handle_unused, sim_handle_count);
     std::memcpy(sim_psp_bytes + sim_handle_table, cfg.handles.data(),
                 std::min<size_t>(cfg.handles.size(), sim_handle_count));
