@@ -16,13 +16,14 @@ static uint32_t scan_limit()
     return end < text_page_bytes ? end : (uint32_t)text_page_bytes;
 }
 
-// The colour text modes (B800h is the screen) and the monochrome one
-// (B800h is nothing, or a second adapter's text): the only ones in which
-// B800h holds text. In a graphics mode the same bytes are pixels, and
-// painting them would damage another program's picture.
-static bool is_text_mode(uint8_t mode)
+// The colour text modes, the only ones in which B800h is the text on the
+// screen. In a graphics mode the same bytes are pixels; in the monochrome
+// mode 7 the screen is at B000h, and B800h may be a second adapter in a
+// graphics mode or a Hercules card's second graphics page. Painting any of
+// them would damage another program's picture.
+static bool is_colour_text_mode(uint8_t mode)
 {
-    return mode <= 3 || mode == 7;
+    return mode <= 3;
 }
 
 // Entered with interrupts off, and they stay off: the entry never turns
@@ -48,7 +49,7 @@ void tick_handler_body()
     uint8_t attr = (uint8_t)((uint16_t)(entry.back_attr << 4) | entry.fore_attr);
 
     // An empty keyword can paint nothing; spare the 2000 cells.
-    if (length != 0 && is_text_mode(bios_video_mode())) {
+    if (length != 0 && is_colour_text_mode(bios_video_mode())) {
         text_page_open();
         text_page_paint_keyword(entry.keyword_text, length, attr, scan_limit());
     }

@@ -154,9 +154,9 @@ TEST(Tick, DuringStartUpStaysOnItsStack)
     }
 }
 
-// Only in the text modes is B800h text. In any other mode the BIOS has
-// set, a tick neither reads nor writes anything there, and the keywords
-// still take their turns.
+// Only in the colour text modes is B800h the text on the screen (in mode 7
+// it is at B000h). In any other mode the BIOS has set, a tick neither
+// reads nor writes anything there, and the keywords still take their turns.
 TEST(Tick, NothingAtB800OutsideTheTextModes)
 {
     Machine m(" K.TXT");
@@ -176,7 +176,7 @@ TEST(Tick, NothingAtB800OutsideTheTextModes)
     const std::vector<uint8_t> modes = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x0D, 0x0E,
                                         0x0F, 0x10, 0x11, 0x12, 0x13, 0x14, 0x54, 0x6A, 0x83, 0xFF};
     for (uint8_t mode : modes) {
-        const bool text = mode <= 3 || mode == 7;
+        const bool text = mode <= 3;
         uc_mem_write(m.uc, bios_video_mode_byte, &mode, 1);
         Page page(page_bytes);
         for (size_t i = 0; i < page.size(); i += 4) {

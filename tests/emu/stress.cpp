@@ -562,7 +562,7 @@ struct Bed {
     {
         static const uint8_t modes[] = {0x00, 0x01, 0x02, 0x03, 0x07, 0x04, 0x06, 0x0D, 0x12, 0x13};
         video_mode = rng.chance(0.9) ? 3 : modes[rng.below((uint32_t)std::size(modes))];
-        text_mode = video_mode <= 3 || video_mode == 7;
+        text_mode = video_mode <= 3;
         uc_mem_write(m.uc, bios_video_mode_byte, &video_mode, 1);
         sim_video_mode = video_mode;
         stats.other_mode_ticks += !text_mode;

@@ -143,14 +143,15 @@ TEST_F(Scan, EmptyTablePaintsNothingEvenOnNulCells)
     }
 }
 
-// Only in the text modes is B800h text; in any other mode the page is left
-// alone and the keywords still take their turns.
+// Only in the colour text modes is B800h the screen's text; in any other
+// mode, monochrome 7 included, the page is left alone and the keywords
+// still take their turns.
 TEST_F(Scan, TextModesOnly)
 {
     set_keywords({"ab", "cd"});
     put(0, "ab cd");
     for (int mode = 0; mode < 256; ++mode) {
-        const bool text = mode <= 3 || mode == 7;
+        const bool text = mode <= 3;
         const std::set<int> none, first{0, 1}, second{3, 4};
         sim_video_mode = (uint8_t)mode;
         scan_state.current_keyword = 0;
