@@ -49,9 +49,18 @@ void dos_reopen_console();                                    // 3D01h
 far_ptr dos_get_vector(uint8_t vector);                       // 35h
 void dos_set_vector(uint8_t vector, far_ptr handler);         // 25h
 bool dos_free_block(uint16_t segment);                        // 49h
-bool dos_resize_block(uint16_t segment, uint16_t paragraphs); // 4Ah
-void dos_keep(uint8_t code, uint16_t paragraphs);             // 31h; returns only if it failed
 [[noreturn]] void dos_terminate(uint8_t status);              // 4Ch
+// From here on a Ctrl-C is ignored and a critical error fails the call
+// (25h for INT 23h and 24h). DOS puts the parent's handlers back from the
+// PSP when the program ends or stays resident.
+void dos_ignore_break_and_critical_errors();
+// The start's last two calls, made from the resident part on a stack in
+// the PSP: from the 4Ah on, what lies above the kept block is DOS's. 4Ah
+// to `paragraphs` (the whole block kept if DOS refuses; no 4Ah when
+// `paragraphs` is the whole block), with PSP:02h following the size kept,
+// then 31h with status 0. Returns only if DOS did not keep the program,
+// with the block whole again.
+void dos_shrink_and_keep(uint16_t paragraphs);
 
 // The program segment prefix and the program's own image.
 uint16_t psp_segment();

@@ -29,4 +29,3 @@ extern uint8_t keyword_count;
 
 extern far_ptr screen_end;          // last byte of the scanned page, or null
 extern far_ptr old_tick_vector;     // where every tick is passed on
-extern uint16_t resident_paragraphs;

@@ -23,18 +23,21 @@ TICK_ROOT = "tick_handler_body"
 # Interrupts stay off for the whole of a tick, so no tick nests in another
 # and one tick's need is the tick stack's: what the entry saves there (48
 # bytes, tick_entry.S), the pass, and an NMI, which no CLI holds off: its
-# frame and what its handler pushes, allowed 26. TICK_MARGIN bytes of the
-# stack always stay free beyond that: the stack is the PSP's 164 bytes from
-# 5Ch (com.ld), and the pass may grow into what is left beyond them.
+# frame and what its handler pushes, allowed 26. The tick stack is the
+# PSP's top 144 bytes (com.ld), and every tick runs on it.
 TICK_SAVED = 48
 NMI_FRAMES = 6 + 26
-TICK_MARGIN = 16
-# A tick during the start-up stays on the start-up's stack, below where
-# the start-up is: it adds the interrupt frames (the timer's 6, what the
-# BIOS pushes before issuing INT 1Ch, allowed 16, INT 1Ch's own 6 and the
-# entry's AX) to its own need. DOS pushes its frames onto that stack on
-# every INT 21h, so the start-up and such a tick leave it a quarter.
+# On the stack a tick interrupts it leaves its interrupt frames (the
+# timer's 6, what the BIOS pushes before issuing INT 1Ch, allowed 16, INT
+# 1Ch's own 6 and the entry's AX) before it switches.
 TICK_FRAMES = 6 + 16 + 6 + 2
+# What DOS pushes on the caller's stack at an INT 21h before it switches to
+# its own: the INT's frame and the nine registers it saves (MS-DOS and
+# FreeDOS alike). The start's last two calls run on the keep stack below
+# the tick stack, which must hold that or a tick's frames.
+DOS_FRAMES = 6 + 18
+# DOS pushes its frames onto the start-up's stack on every INT 21h, and so
+# do the interrupts it admits: the start-up leaves them a quarter.
 STARTUP_DOS_SHARE = 4
 # KROMOFF's stack is 1024 bytes of its own, with DOS's frames on it
 # during every INT 21h: it leaves DOS the same quarter as the start-up.
@@ -144,30 +147,34 @@ def main(argv):
         startup = depth(STARTUP_ROOT, usage, calls)
         tick = depth(TICK_ROOT, usage, calls)
         tick_stack = stack_size(map_path, "tick_stack")
+        keep_stack = stack_size(map_path, "keep_stack")
         startup_stack = stack_size(map_path, "startup_stack")
         one_tick = TICK_SAVED + tick + NMI_FRAMES
+        keep_need = max(DOS_FRAMES, TICK_FRAMES)
         startup_limit = startup_stack - startup_stack // STARTUP_DOS_SHARE
-        startup_with_tick = startup + TICK_FRAMES + one_tick
+        startup_with_tick = startup + TICK_FRAMES
         com_size = os.path.getsize(com)
-        if one_tick + TICK_MARGIN > tick_stack:
+        if one_tick > tick_stack:
             raise StackError("a tick needs %d bytes of stack (tick body %d), more than"
-                             " the tick stack's %d less its margin of %d"
-                             % (one_tick, tick, tick_stack, TICK_MARGIN))
+                             " the tick stack's %d" % (one_tick, tick, tick_stack))
+        if keep_need > keep_stack:
+            raise StackError("the start's last calls need %d bytes of stack, more than"
+                             " the keep stack's %d" % (keep_need, keep_stack))
         if startup_with_tick > startup_limit:
-            raise StackError("start-up with a tick on its stack needs %d bytes, more"
-                             " than %d of its %d" % (startup_with_tick, startup_limit,
-                                                     startup_stack))
+            raise StackError("start-up with a tick's frames on its stack needs %d bytes,"
+                             " more than %d of its %d" % (startup_with_tick, startup_limit,
+                                                          startup_stack))
         if com_size >= COM_LIMIT:
             raise StackError("%s is %d bytes, not below %d"
                              % (os.path.basename(com), com_size, COM_LIMIT))
     except StackError as e:
         sys.exit("check-stack: " + str(e))
-    print("stack: tick body %d bytes, a tick %d of the tick stack's %d (%d kept free);"
-          " start-up %d bytes, %d with a tick on its stack, of %d (%d left to DOS);"
-          " %s %d bytes" % (tick, one_tick, tick_stack, TICK_MARGIN, startup,
-                            startup_with_tick, startup_stack, startup_stack - startup_limit,
-                            os.path.basename(com), com_size))
-
+    print("stack: tick body %d bytes, a tick %d of the tick stack's %d; the start's"
+          " last calls %d of the keep stack's %d; start-up %d bytes, %d with a"
+          " tick's frames, of %d (%d left to DOS); %s %d bytes"
+          % (tick, one_tick, tick_stack, keep_need, keep_stack, startup,
+             startup_with_tick, startup_stack, startup_stack - startup_limit,
+             os.path.basename(com), com_size))
 
 if __name__ == "__main__":
     main(sys.argv)

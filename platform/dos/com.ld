@@ -2,14 +2,16 @@
  *
  * Two parts. The resident part comes first: the jump DOS enters by, then
  * what the partial link of the resident objects (resident.ld) named
- * .resident.*: the interrupt entry and the pass, their state, the tick's
- * stack and, last, the keyword table. It ends at resident_end with the
- * table full; the keep call and the 4Ah keep the table only up to its
- * last loaded entry, worked out at run time. The transient part above it
- * (the start-up, the loader, the colour tables, messages, buffers and the
- * start-up's stack) is given back to DOS at the 4Ah. There is no heap. In
- * the file the transient part follows the resident code at once; the
- * resident part's static data and stack exist only in memory. */
+ * .resident.*: the header, the interrupt entry, the pass and the end of
+ * the start, their state and, last, the keyword table. It ends at
+ * resident_end with the table full; the 4Ah and the keep call keep the
+ * table only up to its last loaded entry, worked out at run time. The
+ * stacks of the tick and of the start's last calls lie in the PSP, below.
+ * The transient part above (the start-up, the loader, the colour tables,
+ * messages, buffers and the start-up's stack) is given back to DOS at the
+ * 4Ah. There is no heap. In the file the transient part follows the
+ * resident code at once; the resident part's static data exist only in
+ * memory. */
 OUTPUT_FORMAT(binary)
 OUTPUT_ARCH(i386)
 ENTRY(program_entry)
@@ -19,17 +21,23 @@ SECTIONS
     . = 0x100;
 
     .resident : {
-        /* Every tick from a foreign stack runs in the PSP's FCB areas and
-         * command tail, 5Ch to FFh, right below: the keyword file's name
-         * is read from the tail before the vector is hooked, DOS gives the
-         * next program a PSP of its own, and nothing reads them again. No
-         * tick nests in another (interrupts stay off), so one tick's need
-         * is all: 144 bytes (check-stack.py: 48 saved by the entry, 64 for
-         * the pass with its bounds and its set of the keyword's characters,
-         * 32 for an NMI's frame and handler), and check-stack.py keeps 16
-         * of the 164 free. */
+        /* The PSP from 50h to FFh, which nothing reads once the keyword
+         * file's name is taken from the command tail: the vector is hooked
+         * only after loading, DOS gives the next program a PSP of its own,
+         * and the far call to DOS at 50h is only for the program itself.
+         * Every tick runs on the top 144 bytes, whatever stack it comes
+         * from. No tick nests in another (interrupts stay off), so one
+         * tick's need is all (check-stack.py: 48 saved by the entry, 64 for
+         * the pass with its bounds and its set of the keyword's
+         * characters, 32 for an NMI's frame and handler). Below it, the
+         * start's last two DOS calls run with SP at keep_stack_top, from
+         * the 4Ah on: the frames DOS pushes before it switches to a stack
+         * of its own (24 bytes), or a tick's interrupt frames (30), land
+         * there, never on what a tick from inside DOS uses. */
         tick_stack_top = ABSOLUTE(.);
-        tick_stack_bottom = ABSOLUTE(0x5C);
+        tick_stack_bottom = ABSOLUTE(0x70);
+        keep_stack_top = ABSOLUTE(tick_stack_bottom);
+        keep_stack_bottom = ABSOLUTE(0x50);
         *(.entry)           /* DOS jumps to 100h: a jump up to the start-up */
         *(.resident.header) /* at 103h, where another program looks for it */
         *(.resident.text)
@@ -87,18 +95,12 @@ SECTIONS
         *(.bss .bss.*) *(COMMON)
         bss_end = ABSOLUTE(.);
 
-        /* The start-up's stack, needed only until the keep call, like the
-         * start-up code. A tick between hooking the vector and the 31h
-         * runs on it too (tick_entry.S), through the 4Ah and into the
-         * 31h, when this memory is already DOS's again. It still holds:
-         * the start-up's own code runs from given-back memory just the
-         * same, and until the 31h has ended the process nothing can
-         * allocate it. DOS writes only the header of the freed block, in
-         * the first paragraph past the kept part: at most resident_end,
-         * below the transient part's first 16 bytes. Inside the 31h DOS
-         * runs on its own stack, so a tick there comes in on a foreign one
-         * and switches to tick_stack. The lower quarter is DOS's: it
-         * pushes its frames here on every INT 21h (check-stack.py). */
+        /* The start-up's stack, needed only until the last two DOS calls,
+         * which run on the keep stack in the PSP. DOS pushes its frames
+         * here on every INT 21h before it switches to its own, and so do
+         * the interrupts the start-up admits; a tick adds only its frames
+         * before it switches to the tick stack. The lower quarter is left
+         * to them (check-stack.py). */
         . = ALIGN(4);
         startup_stack_bottom = ABSOLUTE(.);
         . += 1024;
@@ -120,9 +122,9 @@ SECTIONS
 ASSERT(resident_header == 0x103, "the resident header is not right after the jump at 100h")
 ASSERT(old_tick_vector == resident_header + 9, "old_tick_vector is not the header's last field")
 
-/* PSP 256 with the tick stack in it, the table 24 bytes an entry, the
- * rest code and state: kept whole paragraphs, at most 1,296 bytes with the example's 7
- * entries and 2,000 with all 32. */
+/* PSP 256 with the stacks in it, the table 24 bytes an entry, the rest
+ * code and state: kept in whole paragraphs, at most 1,296 bytes (under
+ * 1,300) with the example's 7 entries and 2,000 with all 32. */
 ASSERT(keyword_table + 7 * 24 <= 1296, "resident part with the example's 7 entries over 1,300 bytes")
 ASSERT(resident_end <= 2000, "resident part with 32 entries over 2,000 bytes")
 /* Real DOS starts the stack at the top of the block, which may be the

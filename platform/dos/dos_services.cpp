@@ -5,6 +5,10 @@
 
 extern "C" {
 void tick_entry();                          // tick_entry.S
+void break_entry();                         // stay_resident.S
+void critical_error_entry();
+void shrink_and_keep_entry();
+void keep_whole_entry();
 }
 
 static inline uint16_t offset_of(const void *p)
@@ -155,30 +159,41 @@ bool dos_free_block(uint16_t segment)
     return !failed;
 }
 
-bool dos_resize_block(uint16_t segment, uint16_t paragraphs)
-{
-    bool failed;
-    uint16_t ax = 0x4A00;
-    asm volatile("pushw %%es\n\t"
-                 "movw %3, %%es\n\t"
-                 "int $0x21\n\t"
-                 "popw %%es"
-                 : "=@ccc"(failed), "+a"(ax), "+b"(paragraphs)   // BX: the largest size on failure
-                 : "r"(segment)
-                 : "memory");
-    return !failed;
-}
-
-void dos_keep(uint8_t code, uint16_t paragraphs)
-{
-    uint16_t ax = (uint16_t)(0x3100 | code);
-    asm volatile("int $0x21" : "+a"(ax) : "d"(paragraphs) : "cc", "memory");
-}
-
 void dos_terminate(uint8_t status)
 {
     asm volatile("int $0x21" : : "a"((uint16_t)(0x4C00 | status)) : "memory");
     __builtin_unreachable();
+}
+
+void dos_ignore_break_and_critical_errors()
+{
+    dos_set_vector(0x23, far_ptr{offset_of((const void *)&break_entry), psp_segment()});
+    dos_set_vector(0x24, far_ptr{offset_of((const void *)&critical_error_entry), psp_segment()});
+}
+
+void dos_shrink_and_keep(uint16_t paragraphs)
+{
+    uint16_t psp = psp_segment();
+    uint16_t top = psp_memory_top();
+    uint16_t whole = (uint16_t)(top - psp);
+    set_psp_memory_top((uint16_t)(psp + paragraphs));
+    // SP into the PSP's keep area and a jump into the resident part, which
+    // jumps back to 1 only if DOS did not keep the program; DOS keeps SI.
+    uint16_t past = top;
+    asm volatile("movw %%sp, %%si\n\t"
+                 "movw $keep_stack_top, %%sp\n\t"
+                 "movw $1f, %%di\n\t"
+                 "cmpw %%cx, %%bx\n\t"
+                 "jae 2f\n\t"
+                 "jmp shrink_and_keep_entry\n"
+                 "2:\n\t"
+                 "jmp keep_whole_entry\n"
+                 "1:\n\t"
+                 "movzwl %%si, %%esp"
+                 : "+b"(paragraphs), "+d"(past)
+                 : "c"(whole)
+                 : "eax", "esi", "edi", "cc", "memory");
+    set_psp_memory_top(top);
 }
 
 uint16_t psp_segment()

@@ -2,10 +2,10 @@
 // a stack of its own choosing; nothing of ours is set up yet.
 //
 // In the file the transient part (this code first) follows the resident
-// code directly, where the resident part's static data and stack will lie,
-// so until it has moved itself up to its link address this code runs at
-// its load address: relative jumps only, and the *_loaded addresses from
-// the linker script for the messages.
+// code directly, where the resident part's static data will lie, so until
+// it has moved itself up to its link address this code runs at its load
+// address: relative jumps only, and the *_loaded addresses from the linker
+// script for the messages.
 
 #undef i386   // the preprocessor's, not the CPU name .arch wants
 #include "entry_checks.inc"
@@ -29,7 +29,7 @@ program_entry:
 
     // Up to the link address, backwards since the two ranges overlap. This
     // code lies below where the copy writes (the resident part's static
-    // data and stack are far longer than it), so it runs on undisturbed.
+    // data are far longer than it), so it runs on undisturbed.
     std
     movw $transient_load_last, %si
     movw $transient_last, %di

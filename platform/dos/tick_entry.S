@@ -11,11 +11,10 @@
 // while INT 1Ch runs the timer's IRQ 0 is still in service at the PIC,
 // and it outranks every other IRQ.
 //
-// An entry from a foreign stack runs on tick_stack. The one that finds SS
-// already ours is a tick during the start-up, between hooking the vector
-// and the keep call, the only code that ever runs on a stack in this
-// segment: it stays there, below the start-up's top (com.ld says why that
-// stack holds through the 4Ah and the 31h).
+// Every entry runs on tick_stack, even one that comes while the start-up
+// ends, between hooking the vector and the keep call: the start-up's stack
+// is then either the transient one, which the tick stack leaves alone, or
+// the keep area right below the tick stack (com.ld).
 
     .code16
     .text
@@ -27,11 +26,8 @@ tick_entry:
     movw %ss, %cs:entry_ss
     movl %esp, %cs:entry_esp
     movw %cs, %ax
-    cmpw %ax, %cs:entry_ss
-    je 1f
     movw %ax, %ss               // no interrupt until the next instruction
     movl $tick_stack_top, %esp
-1:  movzwl %sp, %esp
     pushw %cs:entry_ss          // popped together by lssl on the way out
     pushl %cs:entry_esp
     pushfw                      // replaced by the flags to chain with

@@ -61,9 +61,38 @@ bool handle_in_use(uint16_t handle)
     return handle < config->handle_count && handle < sim_handle_count && sim_psp_bytes[sim_handle_table + handle] != handle_unused;
 }
 
+[[noreturn]] void end_run(sim_end end, uint8_t status, uint16_t paragraphs);
+
+bool same(far_ptr a, far_ptr b)
+{
+    return a.segment == b.segment && a.offset == b.offset;
+}
+
+// Every service call is logged on entry, where DOS looks for a Ctrl-C.
 void log_call(const std::string &entry)
 {
     result->calls.push_back(entry);
+    if (result->calls.size() != config->break_at_call)
+        return;
+    if (!same(vectors[0x23], sim_break_address)) {
+        result->calls.push_back("^C: ended");
+        end_run(sim_end::ended_by_dos, 0, 0);
+    }
+    result->calls.push_back("^C: ignored");
+}
+
+// A critical error in the call just logged: true when the program's own
+// handler answered Fail; without one the person answers Abort.
+bool critical_error_failed()
+{
+    if (result->calls.size() != config->critical_error_at_call)
+        return false;
+    if (!same(vectors[0x24], sim_critical_error_address)) {
+        result->calls.push_back("critical error: Abort");
+        end_run(sim_end::ended_by_dos, 0, 0);
+    }
+    result->calls.push_back("critical error: Fail");
+    return true;
 }
 
 std::string hex(unsigned value, int digits)
@@ -231,7 +260,7 @@ uint16_t dos_read(uint16_t handle, char *buffer, uint16_t count)
 void dos_close(uint16_t handle)
 {
     log_call("3E " + std::to_string(handle));
-    if (!handle_in_use(handle))
+    if (critical_error_failed() || !handle_in_use(handle))
         return;
     sim_psp_bytes[sim_handle_table + handle] = handle_unused;
     auto h = handles.find(handle);
@@ -272,21 +301,28 @@ bool dos_free_block(uint16_t segment)
     return !config->refuse_free && segment == config->environment;
 }
 
-bool dos_resize_block(uint16_t segment, uint16_t paragraphs)
+void dos_ignore_break_and_critical_errors()
 {
-    log_call("4A " + hex(segment, 4) + " " + hex(paragraphs, 4));
-    if (segment != config->psp || config->refuse_resize || paragraphs > block_size)
-        return false;
-    block_size = paragraphs;
-    return true;
+    dos_set_vector(0x23, sim_break_address);
+    dos_set_vector(0x24, sim_critical_error_address);
 }
 
-void dos_keep(uint8_t code, uint16_t paragraphs)
+void dos_shrink_and_keep(uint16_t paragraphs)
 {
-    log_call("31 " + hex(code, 2) + " " + hex(paragraphs, 4));
-    if (config->keep_returns)
-        return;
-    end_run(sim_end::kept, code, paragraphs);
+    const uint16_t whole = block_size;
+    uint16_t kept = whole;
+    if (paragraphs < whole) {
+        log_call("4A " + hex(config->psp, 4) + " " + hex(paragraphs, 4));
+        if (!config->refuse_resize) {
+            block_size = kept = paragraphs;
+            memory_top_field = (uint16_t)(config->psp + kept);
+        }
+    }
+    log_call("31 00 " + hex(kept, 4));
+    if (!config->keep_returns)
+        end_run(sim_end::kept, 0, kept);
+    block_size = whole;
+    memory_top_field = (uint16_t)(config->psp + whole);
 }
 
 void dos_terminate(uint8_t status)

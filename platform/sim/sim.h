@@ -39,9 +39,16 @@ struct sim_config {
     // free), and the size at PSP:32h; the rest of the 20 are free.
     std::vector<uint8_t> handles = {1, 1, 1, 0, 2};
     uint16_t handle_count = sim_handle_count;
+    // DOS sees a Ctrl-C at the entry of the call numbered so (1: the
+    // first call in `calls`), or a critical error in it if it is a 3Eh;
+    // 0: never. Unless the program has pointed INT 23h or 24h at its own
+    // handler, DOS then ends it (the shell's Ctrl-C handler, or the
+    // person's Abort).
+    unsigned break_at_call = 0;
+    unsigned critical_error_at_call = 0;
 };
 
-enum class sim_end { none, terminated, kept };
+enum class sim_end { none, terminated, kept, ended_by_dos };
 
 struct sim_result {
     sim_end end = sim_end::none;
@@ -71,5 +78,8 @@ extern uint8_t sim_psp_bytes[256];
 // Whether an object lies in the static storage each run clears.
 bool sim_is_program_static(const void *p, size_t size);
 
-// The handler address the test bed hands out.
+// The handler addresses the test bed hands out: the tick's, and the
+// program's own INT 23h and INT 24h.
 constexpr far_ptr sim_handler_address = {0x0123, 0x1000};
+constexpr far_ptr sim_break_address = {0x0120, 0x1000};
+constexpr far_ptr sim_critical_error_address = {0x011E, 0x1000};

@@ -94,12 +94,12 @@ TEST(Tick, InterruptsStayOffFromEntryToChainAndEverythingIsRestored)
     std::printf("bytes used on the interrupted stack: %u\n", used);
     EXPECT_TRUE(m.stray_writes.empty()) << "first stray write at " << std::hex << m.stray_writes[0];
 
-    // The build's stack check allows a tick all of the tick stack but 16
-    // bytes, 32 of it for an NMI; no NMI came here, so those stay unused.
+    // The build's stack check allows a tick all of the tick stack, 32
+    // bytes of it for an NMI; no NMI came here, so those stay unused.
     const uint32_t tick_stack = m.image("tick_stack_top") - m.lowest_tick_stack_write;
     const uint32_t tick_stack_size = m.sym.at("tick_stack_top") - m.sym.at("tick_stack_bottom");
     std::printf("bytes used on the tick stack: %u of %u\n", tick_stack, tick_stack_size);
-    EXPECT_LE(tick_stack, tick_stack_size - 16u - 32u);
+    EXPECT_LE(tick_stack, tick_stack_size - 32u);
 
     ASSERT_EQ(m.at_body.size(), 3u);
     for (const Registers &r : m.at_body) {
@@ -117,41 +117,6 @@ TEST(Tick, InterruptsStayOffFromEntryToChainAndEverythingIsRestored)
     chained.eip = 0;
     for (const Registers &r : m.at_old_vector)
         EXPECT_TRUE(r == chained);
-}
-
-// Between hooking the vector and going resident the start-up runs on its
-// own stack, in the transient part; a tick then stays on that stack,
-// below its current top: before the 4Ah and after it, when that memory is
-// already DOS's again and DOS has written the freed block's header.
-TEST(Tick, DuringStartUpStaysOnItsStack)
-{
-    for (bool after_resize : {false, true}) {
-        Machine m(" A B");
-        m.resize_writes_block_header = true;
-        m.stop_after_set_vector = !after_resize;
-        m.stop_after_resize = after_resize;
-        m.run();
-        ASSERT_EQ(m.calls.back(), after_resize ? 0x4A : 0x25);
-        const Registers before = m.registers();
-        ASSERT_EQ(before.ss, load_segment);
-        ASSERT_LT(before.esp, m.sym.at("startup_stack_top"));
-        ASSERT_GT(before.esp, m.sym.at("startup_stack_bottom") + 256) << "room for a tick and DOS";
-        ASSERT_GT(m.sym.at("startup_stack_bottom"), (uint32_t)m.kept_for(0) * 16) << "in the transient part";
-
-        m.interrupt(0x1C);
-        m.run(linear(before.cs, (uint16_t)before.eip));
-        EXPECT_TRUE(m.registers() == before) << after_resize;
-        ASSERT_EQ(m.at_body.size(), 1u);
-        EXPECT_EQ(m.at_body[0].ss, load_segment);
-        EXPECT_LT(m.at_body[0].esp, before.esp);
-        EXPECT_GT(m.at_body[0].esp, before.esp - 256) << "switched stacks";
-        EXPECT_EQ(m.at_old_vector.size(), 1u);
-        EXPECT_TRUE(m.resident_code_with_if.empty());
-
-        m.stop_after_set_vector = m.stop_after_resize = false;
-        m.run();
-        EXPECT_EQ(m.kept_paragraphs, m.kept_for(0)) << after_resize;
-    }
 }
 
 // Only in the colour text modes is B800h the text on the screen (in mode 7

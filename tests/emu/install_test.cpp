@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 using namespace emu;
 
@@ -48,21 +49,21 @@ TEST(Install, KeepThatReturnsRestoresTheVectorAndEndsWith1)
     EXPECT_EQ(m.console, "cannot stay resident\r\n");
     EXPECT_EQ(m.console_handle, 1);
     EXPECT_EQ(m.exit_status, 1);
-    // Unhooked after 31h came back and before anything was said; 4Ch
-    // closes the console again.
+    // The block whole again and unhooked after 31h came back, before
+    // anything was said; 4Ch closes the console again.
     auto keep = std::find(m.calls.begin(), m.calls.end(), 0x31);
     ASSERT_NE(keep, m.calls.end());
-    std::vector<uint8_t> want = {0x31, 0x25, 0x3D, 0x3D};
+    std::vector<uint8_t> want = {0x31, 0x4A, 0x25, 0x3D, 0x3D};
     want.insert(want.end(), m.console.size(), 0x02);
     want.push_back(0x4C);
     EXPECT_EQ(std::vector<uint8_t>(keep, m.calls.end()), want);
 }
 
 // DOS closes nothing at 31h. Every handle still open is closed after the
-// last output and the shrink, just before the keep: the standard ones,
+// last output, just before the hook: the standard ones,
 // an echo file, the extra console handle some shells hand over, wherever
 // the table lies (function 67h may have moved it out of the PSP).
-TEST(Install, EveryOpenHandleIsClosedJustBeforeTheKeep)
+TEST(Install, EveryOpenHandleIsClosedJustBeforeTheHook)
 {
     const struct case_t {
         const char *name;
@@ -91,13 +92,16 @@ TEST(Install, EveryOpenHandleIsClosedJustBeforeTheKeep)
         ASSERT_EQ(m.kept_paragraphs, m.kept_for(1)) << c.name;
         EXPECT_EQ(m.output, banner + "ab red white\r\n") << c.name;
 
-        // From the last output and the shrink on: only closes, then 31h.
+        // From the last output and read on: the keyword file's close, the
+        // program's own INT 23h and 24h, the environment given back, the
+        // closes, then the hook, the 4Ah and 31h.
         auto last = std::find_if(m.calls.rbegin(), m.calls.rend(),
-                                 [](uint8_t f) { return f == 0x02 || f == 0x40 || f == 0x4A; });
+                                 [](uint8_t f) { return f == 0x02 || f == 0x40 || f == 0x3F; });
         ASSERT_NE(last, m.calls.rend()) << c.name;
         std::vector<uint8_t> after(last.base(), m.calls.end());
-        std::vector<uint8_t> want(c.closed.size(), 0x3E);
-        want.push_back(0x31);
+        std::vector<uint8_t> want = {0x3E, 0x25, 0x25, 0x49};
+        want.insert(want.end(), c.closed.size(), 0x3E);
+        want.insert(want.end(), {0x35, 0x25, 0x4A, 0x31});
         EXPECT_EQ(after, want) << c.name;
 
         // The keyword file's close, then each open handle once.
@@ -149,11 +153,132 @@ TEST(Install, EnvironmentGivenBack)
         m.run();
         EXPECT_EQ(m.freed_segment, environment_segment) << refuse;
         auto freed = std::find(m.calls.begin(), m.calls.end(), 0x49);
-        auto hooked = std::find(m.calls.begin(), m.calls.end(), 0x25);
+        auto hooked = std::find(m.calls.begin(), m.calls.end(), 0x35);
         EXPECT_LT(freed, hooked) << refuse;
         EXPECT_EQ(m.read16(linear(load_segment, 0x2C)), refuse ? environment_segment : 0) << refuse;
         EXPECT_EQ(m.kept_paragraphs, m.kept_for(0)) << refuse;
     }
+}
+
+// From the hook to the keep call the start-up runs on: from the 4Ah on,
+// out of the resident part and on the keep stack in the PSP, writing and
+// running nothing past the kept block. A tick in that time is painted and
+// chained on the tick stack, wherever it comes from: the start-up before
+// the 4Ah, its last calls after it, or DOS's own stack inside the 4Ah,
+// with DOS's frames on the keep stack left as they were.
+TEST(Install, TheStartsEndRunsInWhatStaysAndTicksGoOn)
+{
+    enum class At { hook, after_resize, inside_resize };
+    for (At at : {At::hook, At::after_resize, At::inside_resize}) {
+        const char *row = at == At::hook ? "after the hook" : at == At::after_resize ? "after the 4Ah" : "inside the 4Ah";
+        Machine m(" K.TXT");
+        m.files["K.TXT"] = "ab red white\r\n";
+        m.resize_writes_block_header = true;
+        m.stop_after_set_vector = at == At::hook;
+        m.stop_after_resize = at != At::hook;
+        m.run();
+        ASSERT_EQ(m.calls.back(), at == At::hook ? 0x25 : 0x4A) << row;
+        if (at == At::hook) {
+            ASSERT_EQ(m.read16(0x1C * 4), m.sym.at("tick_entry")) << row;
+        }
+        Page page(page_bytes, 0);
+        page[0] = 'a';
+        page[2] = 'b';
+        m.write_page(page);
+
+        const Registers before = m.registers();
+        Registers interrupted = before;
+        std::vector<uint8_t> dos_frames(dos_frame_bytes), frames_after(dos_frame_bytes);
+        const uint32_t frames_at = linear((uint16_t)before.ss, (uint16_t)(before.esp - dos_frame_bytes));
+        if (at == At::inside_resize) {
+            // DOS has switched to its own stack; the caller's holds its frames.
+            uc_mem_read(m.uc, frames_at, dos_frames.data(), dos_frames.size());
+            interrupted.ss = dos_stack_segment;
+            interrupted.esp = 0x0200;
+            interrupted.cs = dos_return_segment;
+            interrupted.eip = 0x0010;
+        } else {
+            ASSERT_EQ(before.ss, load_segment) << row;
+        }
+        if (at != At::hook) {
+            EXPECT_EQ(before.esp, m.sym.at("keep_stack_top")) << row << ": the start-up's last calls on the keep stack";
+        }
+        m.load(interrupted);
+        m.interrupt(0x1C);
+        m.run(linear((uint16_t)interrupted.cs, (uint16_t)interrupted.eip));
+        EXPECT_TRUE(m.registers() == interrupted) << row;
+        ASSERT_EQ(m.at_body.size(), 1u) << row;
+        EXPECT_EQ(m.at_body[0].ss, load_segment) << row;
+        EXPECT_LT(m.at_body[0].esp, m.sym.at("tick_stack_top")) << row;
+        EXPECT_GT(m.at_body[0].esp, m.sym.at("tick_stack_bottom")) << row;
+        EXPECT_EQ(m.at_old_vector.size(), 1u) << row;
+        EXPECT_TRUE(m.resident_code_with_if.empty()) << row;
+        EXPECT_EQ(m.read_page()[1], 0x74) << row << ": red on white";
+        if (at == At::inside_resize) {
+            uc_mem_read(m.uc, frames_at, frames_after.data(), frames_after.size());
+            EXPECT_EQ(frames_after, dos_frames) << row << ": the tick wrote over DOS's frames";
+        }
+
+        m.load(before);
+        m.stop_after_set_vector = m.stop_after_resize = false;
+        m.run();
+        EXPECT_EQ(m.kept_paragraphs, m.kept_for(1)) << row;
+        EXPECT_EQ(m.first_write_beyond_block, 0u) << row << ": written past the kept block at " << std::hex
+                                                  << m.first_write_beyond_block;
+        EXPECT_EQ(m.first_run_beyond_block, 0u) << row << ": ran past the kept block at " << std::hex
+                                                << m.first_run_beyond_block;
+    }
+}
+
+// A start that DOS ends at any of its calls, by a Ctrl-C it sees there (the
+// shell's handler ends the program) or by a critical error answered Abort
+// at a close, leaves either the copy resident and working or the machine
+// as it was: INT 1Ch as before and nothing kept. Never the vector hooked
+// by a program that DOS then freed.
+TEST(Install, AStartThatDosEndsLeavesTheMachineAsItWas)
+{
+    auto start = [](unsigned break_at, unsigned error_at) {
+        auto m = std::make_unique<Machine>(" K.TXT");
+        m->files["K.TXT"] = "ab red white\r\n";
+        m->break_at_call = break_at;
+        m->critical_error_at_call = error_at;
+        m->run_as_dos();
+        return m;
+    };
+    const std::vector<uint8_t> calls = start(0, 0)->calls;
+    ASSERT_EQ(calls.back(), 0x31);
+    bool ignored = false, failed = false;
+    for (unsigned at = 1; at <= calls.size(); ++at) {
+        for (bool error : {false, true}) {
+            if (error && calls[at - 1] != 0x3E)
+                continue;
+            char row[64];
+            std::snprintf(row, sizeof row, "call %u (%02Xh), %s", at, calls[at - 1], error ? "critical error" : "Ctrl-C");
+            auto m = start(error ? 0 : at, error ? at : 0);
+            const uint16_t tick_offset = m->read16(0x1C * 4), tick_segment = m->read16(0x1C * 4 + 2);
+            if (m->ended_by_dos) {
+                EXPECT_EQ(m->kept_paragraphs, -1) << row;
+                EXPECT_TRUE(tick_offset == 0 && tick_segment == old_vector_segment)
+                    << row << ": INT 1Ch left at " << std::hex << tick_segment << ":" << tick_offset;
+            } else {
+                ASSERT_EQ(m->kept_paragraphs, m->kept_for(1)) << row;
+                EXPECT_TRUE(tick_offset == m->sym.at("tick_entry") && tick_segment == load_segment) << row;
+                m->write_page(Page(page_bytes, 0));
+                Page page(page_bytes, 0);
+                page[0] = 'a';
+        page[2] = 'b';
+                m->write_page(page);
+                m->tick(foreground_registers());
+                EXPECT_EQ(m->read_page()[1], 0x74) << row << ": not painted";
+                EXPECT_EQ(m->at_old_vector.size(), 1u) << row << ": not chained";
+            }
+            for (const std::string &e : m->dos_events) {
+                ignored |= e == "^C: ignored";
+                failed |= e == "critical error: Fail";
+            }
+        }
+    }
+    EXPECT_TRUE(ignored && failed) << "the program's own handlers were never asked";
 }
 
 // What stays: the fixed part and the loaded entries, 24 bytes each, in

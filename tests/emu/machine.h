@@ -25,7 +25,17 @@ enum : uint16_t {
     foreign_stack_segment = 0x4000,
     foreign_sp = 0x0100,
     environment_segment = 0x0F00,  // PSP:2Ch as DOS leaves it
+    // DOS's own code: where the shell's Ctrl-C handler and the person's
+    // answer to a critical error are, and where DOS's call of either
+    // returns to. Reaching the first two ends the program.
+    shell_break_segment = 0xF100,
+    shell_critical_error_segment = 0xF200,
+    dos_return_segment = 0xF300,
+    dos_stack_segment = 0xF400,    // DOS's own stack, inside a call
 };
+// What DOS pushes on the caller's stack at an INT 21h before it switches
+// to its own: the INT's frame and the nine registers it saves.
+enum : uint16_t { dos_frame_bytes = 24 };
 // What a tick entry may use of the interrupted program's stack, its
 // interrupt frame included: the 6-byte frame and one 16-bit register.
 enum : uint32_t { entry_stack_bytes = 8 };
@@ -98,7 +108,7 @@ struct Machine {
     int exit_status = -1;         // 4Ch's AL, or -1
     int kept_paragraphs = -1;     // 31h's DX, or -1
     int resized_to = -1;          // 4Ah's BX
-    bool stop_after_set_vector = false;
+    bool stop_after_set_vector = false;   // once INT 1Ch is set
     bool stop_after_resize = false;
     bool refuse_free = false;     // 49h fails
     int freed_segment = -1;       // 49h's ES, or -1
@@ -144,6 +154,20 @@ struct Machine {
     // Code run in [forbidden_begin, forbidden_end) is recorded.
     uint32_t forbidden_begin = 0, forbidden_end = 0;
     std::vector<uint32_t> forbidden_runs;
+    // Code run in the program's segment past the block's end, which the
+    // 4Ah moves down: the first address, or 0.
+    uint32_t first_run_beyond_block = 0;
+    // As DOS with BREAK ON: a Ctrl-C seen at the entry of INT 21h call
+    // number `break_at_call` (1: the first), or a critical error in call
+    // `critical_error_at_call` if it is a 3Eh; 0: never. DOS then calls
+    // INT 23h or INT 24h on the caller's stack; the shell's handler, or
+    // the person's Abort, ends the program as DOS does.
+    unsigned break_at_call = 0, critical_error_at_call = 0;
+    unsigned dos_calls = 0;
+    bool ended_by_dos = false;
+    std::vector<std::string> dos_events;   // what each break or error came to
+    enum class Pending { none, ctrl_c, critical_error, returned } pending = Pending::none;
+    Registers at_pending_call;              // the caller's at the INT 21h
 
     explicit Machine(const std::string &tail, uint16_t memory_top = 0x9FFF)
         : block_end(linear(memory_top, 0))
@@ -161,6 +185,10 @@ struct Machine {
         uint8_t psp[256] = {0xCD, 0x20};
         psp[2] = (uint8_t)memory_top;
         psp[3] = (uint8_t)(memory_top >> 8);
+        psp[0x10] = (uint8_t)shell_break_segment;
+        psp[0x11] = (uint8_t)(shell_break_segment >> 8);
+        psp[0x14] = (uint8_t)shell_critical_error_segment;
+        psp[0x15] = (uint8_t)(shell_critical_error_segment >> 8);
         psp[0x2C] = (uint8_t)environment_segment;
         psp[0x2D] = (uint8_t)(environment_segment >> 8);
         psp[0x80] = (uint8_t)tail.size();
@@ -176,6 +204,14 @@ struct Machine {
         uc_mem_write(uc, linear(old_vector_segment, 0), &iret, 1);
         write16(0x1C * 4, 0);
         write16(0x1C * 4 + 2, old_vector_segment);
+        // The parent's INT 23h and 24h, in the vectors and, as DOS keeps
+        // them for the program's end, at PSP:0Eh and PSP:12h.
+        for (auto [vector, segment] : {std::pair{0x23, shell_break_segment}, {0x24, shell_critical_error_segment}}) {
+            write16(vector * 4, 0);
+            write16(vector * 4 + 2, segment);
+            uc_mem_write(uc, linear(segment, 0), &iret, 1);
+        }
+        uc_mem_write(uc, linear(dos_return_segment, 0), &iret, 1);
 
         // As DOS starts a .COM: all segments the PSP, SP at the block's top.
         for (int id : {UC_X86_REG_CS, UC_X86_REG_SS, UC_X86_REG_DS, UC_X86_REG_ES, UC_X86_REG_FS, UC_X86_REG_GS})
@@ -257,9 +293,90 @@ struct Machine {
     void run(uint32_t until = 0xFFFFFFFF)
     {
         const uint64_t limit = 50'000'000, start = instructions;
+        // unicorn looks for `until` only in code it translates afresh.
+        if (until != 0xFFFFFFFF)
+            uc_ctl_remove_cache(uc, until, until + 1);
         ASSERT_EQ(uc_emu_start(uc, pc(), until, 0, limit), UC_ERR_OK);
         // unicorn reports a run cut off by the limit as a normal end
         EXPECT_LT(instructions - start, limit) << "still running after " << limit << " instructions";
+    }
+
+    // Runs as run() does, and carries out what DOS does for a Ctrl-C or a
+    // critical error on the way: calls the handler on the caller's stack,
+    // then makes the call again, fails it or ends the program.
+    void run_as_dos()
+    {
+        for (;;) {
+            run();
+            if (pending == Pending::none || ended_by_dos)
+                return;
+            if (pending == Pending::returned)
+                handler_returned();
+            else
+                call_handler();
+        }
+    }
+
+    Pending asked = Pending::none;
+
+    void call_handler()
+    {
+        asked = pending;
+        pending = Pending::none;
+        const uint8_t vector = asked == Pending::ctrl_c ? 0x23 : 0x24;
+        Registers r = at_pending_call;
+        const uint16_t sp = (uint16_t)(r.esp - 6);
+        const uint16_t frame[] = {0, dos_return_segment, (uint16_t)(r.eflags & ~flag_cf)};
+        for (int i = 0; i < 3; ++i)
+            write16(linear((uint16_t)r.ss, (uint16_t)(sp + 2 * i)), frame[i]);
+        r.esp = (r.esp & 0xFFFF0000u) | sp;
+        r.eflags &= ~(flag_if | flag_tf);
+        if (asked == Pending::critical_error)
+            r.eax = (r.eax & 0xFFFF0000u) | 0x0000;   // AH: a read on a disk, AL: drive A
+        r.cs = read16(vector * 4 + 2);
+        r.eip = read16(vector * 4);
+        load(r);
+    }
+
+    void handler_returned()
+    {
+        pending = Pending::none;
+        Registers r = registers();
+        const Registers &call = at_pending_call;
+        const bool by_iret = (uint16_t)r.esp == (uint16_t)call.esp;
+        const bool cf = !by_iret && (read16(linear((uint16_t)r.ss, (uint16_t)r.esp)) & flag_cf);
+        Registers next = call;
+        if (asked == Pending::ctrl_c) {
+            if (cf) {
+                end_by_dos("^C: ended by the program's handler");
+                return;
+            }
+            dos_events.push_back("^C: ignored");
+            next.eip -= 2;   // the INT 21h again
+        } else {
+            const uint8_t answer = (uint8_t)r.eax;
+            if (answer != 3) {
+                end_by_dos("critical error answered " + std::to_string(answer));
+                return;
+            }
+            dos_events.push_back("critical error: Fail");
+            next.eflags |= flag_cf;
+            next.eax = (next.eax & 0xFFFF0000u) | 0x0053;   // fail on INT 24h
+        }
+        load(next);
+    }
+
+    // As DOS ends a program: its INT 22h to 24h back from the PSP, every
+    // block it owns freed.
+    void end_by_dos(const std::string &why)
+    {
+        dos_events.push_back(why);
+        ended_by_dos = true;
+        for (auto [vector, at] : {std::pair{0x23, 0x0E}, {0x24, 0x12}}) {
+            write16(vector * 4, read16(linear(load_segment, (uint16_t)at)));
+            write16(vector * 4 + 2, read16(linear(load_segment, (uint16_t)(at + 2))));
+        }
+        uc_emu_stop(uc);
     }
 
     // What the CPU does for a maskable interrupt. Only legal with IF set.
@@ -316,6 +433,22 @@ struct Machine {
         uint16_t ds = (uint16_t)get(UC_X86_REG_DS);
         uint32_t flags = get(UC_X86_REG_EFLAGS) & ~flag_cf;
         uint8_t ah = (uint8_t)(ax >> 8), al = (uint8_t)ax;
+        // DOS saves the caller's registers on the caller's stack before it
+        // switches to its own, so that stack must be the program's still.
+        const uint16_t ss = (uint16_t)get(UC_X86_REG_SS), sp = (uint16_t)get(UC_X86_REG_ESP);
+        std::vector<uint8_t> saved(dos_frame_bytes, 0xD5);
+        uc_mem_write(uc, linear(ss, (uint16_t)(sp - dos_frame_bytes)), saved.data(), saved.size());
+        written(linear(ss, (uint16_t)(sp - dos_frame_bytes)), dos_frame_bytes);
+        ++dos_calls;
+        const bool break_here = dos_calls == break_at_call;
+        const bool error_here = dos_calls == critical_error_at_call && ah == 0x3E;
+        if (break_here || error_here) {
+            at_pending_call = registers();
+            pending = break_here ? Pending::ctrl_c : Pending::critical_error;
+            dos_events.push_back(break_here ? "^C" : "critical error");
+            uc_emu_stop(uc);
+            return;
+        }
         calls.push_back(ah);
         interrupts_at_call.push_back((flags & flag_if) != 0);
         if (memory_chain_service(ah, al, bx, flags)) {
@@ -374,7 +507,7 @@ struct Machine {
         case 0x25:
             write16(al * 4, (uint16_t)dx);
             write16(al * 4 + 2, ds);
-            if (stop_after_set_vector)
+            if (stop_after_set_vector && al == 0x1C)
                 uc_emu_stop(uc);
             break;
         case 0x49:
@@ -391,6 +524,8 @@ struct Machine {
                 set(UC_X86_REG_EAX, 8);   // insufficient memory; BX: the most there is
                 set(UC_X86_REG_EBX, block_end / 16 - load_segment);
                 flags |= flag_cf;
+            } else {
+                block_end = linear((uint16_t)(load_segment + bx), 0);
             }
             if (stop_after_resize)
                 uc_emu_stop(uc);
@@ -561,9 +696,21 @@ struct Machine {
         };
         if (address == image("tick_handler_body"))
             at_body.push_back(here());
+        // The end of the start, resident too, runs with interrupts on.
+        const bool start_end = address >= image("critical_error_entry") && address < image("stay_resident_end");
         if (address >= std::min(image("tick_handler_body"), image("tick_entry")) && address < image("resident_data") &&
-            (get(UC_X86_REG_EFLAGS) & flag_if))
+            !start_end && (get(UC_X86_REG_EFLAGS) & flag_if))
             resident_code_with_if.push_back(address);
+        if (address >= block_end && address < linear(load_segment, 0) + 0x10000 && first_run_beyond_block == 0)
+            first_run_beyond_block = address;
+        if (address == linear(dos_return_segment, 0)) {
+            pending = Pending::returned;
+            uc_emu_stop(uc);
+        }
+        if (address == linear(shell_break_segment, 0))
+            end_by_dos("^C: ended by the shell");
+        if (address == linear(shell_critical_error_segment, 0))
+            end_by_dos("critical error: Abort");
         if (address == linear(old_vector_segment, 0))
             at_old_vector.push_back(here());
         if (address >= forbidden_begin && address < forbidden_end)

@@ -52,10 +52,10 @@ TEST(Driver, OneWordLoadsEchoesAndStaysResident)
         "4400 1",                       // standard output: console or file
         "3D00 KEYS.TXT", "4400 5",      // the loader's open and its device check
         "3E 5",                         // the driver closes the stream
-        "35 1C", "25 1C 1000:0123",     // hooked before the block shrinks
-        "4A 1000 0203",
+        "25 23 1000:0120", "25 24 1000:011E",     // nothing ends it from here on
         "3E 0", "3E 1", "3E 2", "3E 3", "3E 4",   // nothing left open
-        "31 00 0203"}));
+        "35 1C", "25 1C 1000:0123",     // hooked before the block shrinks
+        "4A 1000 0203", "31 00 0203"}));
     EXPECT_EQ(screen_end.segment, 0xB800);
     EXPECT_EQ(screen_end.offset, 0x0F9F);
     EXPECT_EQ(old_tick_vector.segment, 0xF000);
@@ -74,8 +74,8 @@ TEST(Driver, TwoOrMoreWordsGoResidentWithNothingLoaded)
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.output, banner_line);
         EXPECT_EQ(steps(r), (std::vector<std::string>{
-            "4400 1", "35 1C", "25 1C 1000:0123", "4A 1000 0200",
-            "3E 0", "3E 1", "3E 2", "3E 3", "3E 4", "31 00 0200"}));
+            "4400 1", "25 23 1000:0120", "25 24 1000:011E",
+            "3E 0", "3E 1", "3E 2", "3E 3", "3E 4", "35 1C", "25 1C 1000:0123", "4A 1000 0200", "31 00 0200"}));
         EXPECT_EQ(keyword_count, 0);
         EXPECT_EQ(screen_end.segment, 0);
         EXPECT_EQ(screen_end.offset, 0);
@@ -99,9 +99,8 @@ TEST(Driver, MissingFileSaysSoOnceAndStillGoesResident)
         EXPECT_EQ(r.kept_paragraphs, config.resident_fixed_paragraphs);
         EXPECT_EQ(r.output, banner_line + dos_lines("filename error\n")) << c.tail;
         EXPECT_EQ(steps(r), (std::vector<std::string>{
-            "4400 1", "3D00 " + std::string(c.path),
-            "35 1C", "25 1C 1000:0123", "4A 1000 0200",
-            "3E 0", "3E 1", "3E 2", "3E 3", "3E 4", "31 00 0200"})) << c.tail;
+            "4400 1", "3D00 " + std::string(c.path), "25 23 1000:0120", "25 24 1000:011E",
+            "3E 0", "3E 1", "3E 2", "3E 3", "3E 4", "35 1C", "25 1C 1000:0123", "4A 1000 0200", "31 00 0200"})) << c.tail;
         EXPECT_EQ(keyword_count, 0);
         EXPECT_EQ(keyword_stream, nullptr);
         EXPECT_EQ(screen_end.offset, 0x0F9F);

@@ -3,6 +3,8 @@
 #include "tests/shared/sim_helpers.h"
 #include "startup/startup.h"
 
+#include <algorithm>
+
 // What the resize leaves behind: the block, the memory-top field at PSP:2
 // and the size handed to 31h. The memory-top field is written before the
 // resize, so a refusal must put it back.
@@ -36,7 +38,6 @@ TEST(Install, ResizeAcceptedRefusedOrNothingToShrink)
         EXPECT_EQ(r.end, sim_end::kept) << k.name;
         EXPECT_EQ(r.status, 0) << k.name;
         EXPECT_EQ(r.kept_paragraphs, k.kept) << k.name;
-        EXPECT_EQ(resident_paragraphs, k.kept) << k.name;
         EXPECT_EQ(sim_block_paragraphs(), k.kept) << k.name;
         EXPECT_EQ(psp_memory_top(), c.psp + k.kept) << k.name;
     }
@@ -85,10 +86,9 @@ TEST(Install, EnvironmentGivenBackOrLeftAsItWas)
         sim_result r = sim_run(c);
         EXPECT_EQ(r.end, sim_end::kept) << refuse;
         EXPECT_EQ(r.status, 0) << refuse;
-        EXPECT_EQ(steps(r), (std::vector<std::string>{
-            "4400 1", "3D00 KEYS.TXT", "4400 5", "3E 5",
-            "49 0F80", "35 1C", "25 1C 1000:0123", "4A 1000 0202",
-            "3E 0", "3E 1", "3E 2", "3E 3", "3E 4", "31 00 0202"})) << refuse;
+        const std::vector<std::string> s = steps(r);
+        const auto hook = std::find(s.begin(), s.end(), "25 1C 1000:0123");
+        EXPECT_NE(std::find(s.begin(), hook, "49 0F80"), hook) << refuse;
         EXPECT_EQ(psp_environment(), refuse ? 0x0F80 : 0) << refuse;
         EXPECT_EQ(r.kept_paragraphs, 0x0202) << refuse;
         EXPECT_EQ(sim_vector(timer_tick_vector).offset, sim_handler_address.offset) << refuse;
@@ -120,10 +120,10 @@ TEST(Install, KeepThatReturnsUnhooksAndFails)
               (std::vector<std::string>{"31 00 0202", "25 1C F000:FF53", "3D01 CON", "3D01 CON", "4C 01"}));
 }
 
-// Whatever the parent left open is closed just before the keep, after the
+// Whatever the parent left open is closed just before the hook, after the
 // last byte of the echo went out: a redirected echo file, the extra
 // console handle some shells hand over, handles above a free one.
-TEST(Install, EveryOpenHandleIsClosedJustBeforeTheKeep)
+TEST(Install, EveryOpenHandleIsClosedJustBeforeTheHook)
 {
     const uint8_t free = handle_unused;
     const struct case_t {
@@ -151,19 +151,88 @@ TEST(Install, EveryOpenHandleIsClosedJustBeforeTheKeep)
             if (k.handles[1] != free) {
                 EXPECT_EQ(r.output, banner_line + dos_lines("DIR red blue\n")) << k.name;
             }
-            // The calls from the last write on: the closes, then the keep.
+            // The calls from the last write to the hook: the closes.
             size_t last_write = 0;
             for (size_t i = 0; i < r.calls.size(); ++i)
-                if (r.calls[i] == "02" || r.calls[i].rfind("40", 0) == 0 || r.calls[i].rfind("4A", 0) == 0)
+                if (r.calls[i] == "02" || r.calls[i].rfind("40", 0) == 0)
                     last_write = i;
-            std::vector<std::string> after(r.calls.begin() + (long)last_write + 1, r.calls.end());
-            std::vector<std::string> want = k.closes;
-            want.push_back("31 00 0202");
-            EXPECT_EQ(after, want) << k.name << (console ? ", console" : ", file");
+            const auto look = std::find(r.calls.begin(), r.calls.end(), "35 1C");
+            const auto handlers = std::find(r.calls.begin(), r.calls.end(), "25 24 1000:011E");
+            std::vector<std::string> closes(std::max(r.calls.begin() + (long)last_write, handlers) + 1, look);
+            EXPECT_EQ(closes, k.closes) << k.name << (console ? ", console" : ", file");
             for (uint16_t h = 0; h < sim_handle_count; ++h)
                 EXPECT_EQ(sim_psp_bytes[sim_handle_table + h], h < k.count || h >= k.handles.size() ? free : k.handles[h])
                     << k.name << ": handle " << h;
             EXPECT_EQ(sim_open_handles(), 0u) << k.name;
         }
     }
+}
+
+// Once the tick is hooked, nothing may end the program before it is
+// resident: an end would leave the vector pointing into freed memory. The
+// only calls after the hook are the 4Ah and the keep, and every call from
+// the first close on runs with the program's own INT 23h and INT 24h.
+TEST(Install, NothingThatCanEndTheStartComesAfterTheHook)
+{
+    for (const char *file : {"DIR red blue\n", ""}) {
+        sim_config c = config_with(" KEYS.TXT", "KEYS.TXT", file);
+        c.environment = 0x0F80;
+        c.stdout_is_console = false;
+        c.handles = {1, 7, 1, 0, 2, 1};
+        const sim_result r = sim_run(c);
+        ASSERT_EQ(r.end, sim_end::kept);
+        const auto begin = r.calls.begin(), end = r.calls.end();
+        const auto hook = std::find(begin, end, "25 1C 1000:0123");
+        ASSERT_NE(hook, end);
+        for (auto call = hook + 1; call != end; ++call)
+            EXPECT_TRUE(call->rfind("4A ", 0) == 0 || call->rfind("31 ", 0) == 0) << *call;
+        const auto own_break = std::find(begin, end, "25 23 1000:0120");
+        const auto own_critical_error = std::find(begin, end, "25 24 1000:011E");
+        ASSERT_NE(own_break, end);
+        ASSERT_NE(own_critical_error, end);
+        // The keyword file is read with the parent's handlers, so that a
+        // person still answers a disk's critical error; everything after
+        // can end the start no more.
+        for (auto call = own_break; call != end; ++call)
+            EXPECT_NE(call->rfind("3F ", 0), 0u) << *call;
+        for (auto call = begin; call != std::max(own_break, own_critical_error); ++call)
+            EXPECT_TRUE(call->rfind("3E 0", 0) != 0 && call->rfind("40 ", 0) != 0 && call->rfind("49 ", 0) != 0)
+                << *call;
+    }
+}
+
+// A Ctrl-C that DOS sees at any call of a start, and a critical error
+// answered Abort at any close, leave the machine as it was or the copy
+// resident: never the vector hooked by a program that DOS then ended.
+TEST(Install, AStartThatDosEndsLeavesTheTickAsItWas)
+{
+    sim_config c = config_with(" KEYS.TXT", "KEYS.TXT", "DIR red blue\n");
+    c.environment = 0x0F80;
+    c.stdout_is_console = false;
+    c.handles = {1, 7, 1, 0, 2, 1};
+    const std::vector<std::string> calls = sim_run(c).calls;
+    const far_ptr bios = {0xFF53, 0xF000};
+    bool ignored = false, failed = false;
+    for (unsigned at = 1; at <= calls.size(); ++at) {
+        for (bool critical_error : {false, true}) {
+            if (critical_error && calls[at - 1].rfind("3E ", 0) != 0)
+                continue;
+            sim_config k = c;
+            (critical_error ? k.critical_error_at_call : k.break_at_call) = at;
+            const sim_result r = sim_run(k);
+            const far_ptr tick = sim_vector(timer_tick_vector);
+            const std::string row = calls[at - 1] + (critical_error ? ", critical error" : ", Ctrl-C");
+            if (r.end == sim_end::kept) {
+                EXPECT_TRUE(tick.segment == sim_handler_address.segment && tick.offset == sim_handler_address.offset)
+                    << row;
+                EXPECT_EQ(sim_ticks(1), 1u) << row;
+            } else {
+                EXPECT_EQ(r.end, sim_end::ended_by_dos) << row;
+                EXPECT_TRUE(tick.segment == bios.segment && tick.offset == bios.offset) << row;
+            }
+            ignored |= std::find(r.calls.begin(), r.calls.end(), "^C: ignored") != r.calls.end();
+            failed |= std::find(r.calls.begin(), r.calls.end(), "critical error: Fail") != r.calls.end();
+        }
+    }
+    EXPECT_TRUE(ignored && failed) << "the program's own handlers were never asked";
 }
