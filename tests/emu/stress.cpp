@@ -362,6 +362,7 @@ struct Bed {
     uc_hook hooks[3];
 
     uc_hook if_hook;
+    uint32_t start_end_code = m.image("critical_error_entry"), start_end_code_end = m.image("stay_resident_end");
 
     Bed(Rng &r, Stats &s, const std::string &file, int kept)
         : rng(r), stats(s), block_end(linear(load_segment, 0) + (uint32_t)kept * 16)
@@ -404,6 +405,9 @@ struct Bed {
     static void on_page_read(uc_engine *, uc_mem_type, uint64_t, int, int64_t, Bed *b) { ++b->reads; }
     static void on_resident_code(uc_engine *, uint64_t address, uint32_t, Bed *b)
     {
+        // The end of the start is resident too, and runs with IF set.
+        if (address >= b->start_end_code && address < b->start_end_code_end)
+            return;
         if (b->m.get(UC_X86_REG_EFLAGS) & flag_if)
             b->fail("interrupts on at " + hex((uint32_t)address) + " in the resident part");
     }
