@@ -27,7 +27,8 @@ bool dos_set_upper_memory_link(uint8_t linked);      // 5803h
 uint8_t far_read8(uint16_t segment, uint16_t offset);
 uint16_t far_read16(uint16_t segment, uint16_t offset);
 
-// With interrupts off: reads the vector (35h) and, only if it is
-// `expected`, sets it to `replacement` (25h). Returns what it found, so
-// that the caller knows whether it changed anything and who owns it.
+// In one step with interrupts off, in the vector table itself: reads the
+// vector and, only if it is `expected`, sets it to `replacement`. Returns
+// what it found, so that the caller knows whether it changed anything and
+// who owns it.
 far_ptr replace_vector_if(uint8_t vector, far_ptr expected, far_ptr replacement);

@@ -61,19 +61,26 @@ uint16_t far_read16(uint16_t segment, uint16_t offset)
 
 far_ptr replace_vector_if(uint8_t vector, far_ptr expected, far_ptr replacement)
 {
-    // No tick between the look and the change: what is set is set over
-    // exactly what was checked.
-    uint16_t flags;
+    // The vector table itself, not 35h and 25h: some DOSes (FreeDOS) turn
+    // interrupts back on inside each, and another program could hook the
+    // vector between the look and the change. With interrupts off here,
+    // what is set is set over exactly what was checked. A vector is an
+    // offset and a segment, one dword.
+    auto dword = [](far_ptr p) { return (uint32_t)p.segment << 16 | p.offset; };
+    uint32_t found;
     asm volatile("pushfw\n\t"
                  "cli\n\t"
-                 "popw %0"
-                 : "=r"(flags)
-                 :
-                 : "memory");
-    far_ptr found = dos_get_vector(vector);
-    if (found.offset == expected.offset && found.segment == expected.segment)
-        dos_set_vector(vector, replacement);
-    if (flags & 0x0200)   // IF
-        asm volatile("sti" : : : "memory");
-    return found;
+                 "pushw $0\n\t"
+                 "popw %%fs\n\t"
+                 "movl %%fs:(%[at]), %[found]\n\t"
+                 "cmpl %[found], %[expected]\n\t"
+                 "jne 1f\n\t"
+                 "movl %[replacement], %%fs:(%[at])\n"
+                 "1:\n\t"
+                 "popfw"   // IF as it was
+                 : [found] "=&r"(found)
+                 : [at] "r"((uint32_t)vector * 4u), [expected] "r"(dword(expected)),
+                   [replacement] "r"(dword(replacement))
+                 : "cc", "memory");
+    return far_ptr{(uint16_t)found, (uint16_t)(found >> 16)};
 }

@@ -32,7 +32,9 @@ enum : uint16_t {
     shell_critical_error_segment = 0xF200,
     dos_return_segment = 0xF300,
     dos_stack_segment = 0xF400,    // DOS's own stack, inside a call
+    foreign_hook_segment = 0x6000, // another program that hooks INT 1Ch
 };
+struct far_ptr_words { uint16_t offset, segment; };
 // What DOS pushes on the caller's stack at an INT 21h before it switches
 // to its own: the INT's frame and the nine registers it saves.
 enum : uint16_t { dos_frame_bytes = 24 };
@@ -163,6 +165,11 @@ struct Machine {
     // INT 23h or INT 24h on the caller's stack; the shell's handler, or
     // the person's Abort, ends the program as DOS does.
     unsigned break_at_call = 0, critical_error_at_call = 0;
+    // Another program hooks INT 1Ch during INT 21h call number so (its
+    // handler passes the tick on to what it found), as a tick handled
+    // inside a DOS that turns interrupts on in its calls could: 0, never.
+    unsigned foreign_hook_at_call = 0;
+    far_ptr_words foreign_hook_found{0, 0};
     unsigned dos_calls = 0;
     bool ended_by_dos = false;
     std::vector<std::string> dos_events;   // what each break or error came to
@@ -250,6 +257,7 @@ struct Machine {
         set(UC_X86_REG_EFLAGS, 0x0202);
         set(UC_X86_REG_EIP, 0x100);
         exit_status = -1;
+        dos_calls = 0;
     }
 
     // Long runs go ten times faster without the hook on every instruction;
@@ -379,6 +387,16 @@ struct Machine {
         uc_emu_stop(uc);
     }
 
+    void hook_tick_from_elsewhere()
+    {
+        foreign_hook_found = {read16(0x1C * 4), read16(0x1C * 4 + 2)};
+        const uint8_t jump[] = {0xEA, (uint8_t)foreign_hook_found.offset, (uint8_t)(foreign_hook_found.offset >> 8),
+                                (uint8_t)foreign_hook_found.segment, (uint8_t)(foreign_hook_found.segment >> 8)};
+        uc_mem_write(uc, linear(foreign_hook_segment, 0), jump, sizeof jump);
+        write16(0x1C * 4, 0);
+        write16(0x1C * 4 + 2, foreign_hook_segment);
+    }
+
     // What the CPU does for a maskable interrupt. Only legal with IF set.
     void interrupt(uint8_t vector)
     {
@@ -440,6 +458,8 @@ struct Machine {
         uc_mem_write(uc, linear(ss, (uint16_t)(sp - dos_frame_bytes)), saved.data(), saved.size());
         written(linear(ss, (uint16_t)(sp - dos_frame_bytes)), dos_frame_bytes);
         ++dos_calls;
+        if (dos_calls == foreign_hook_at_call)
+            hook_tick_from_elsewhere();
         const bool break_here = dos_calls == break_at_call;
         const bool error_here = dos_calls == critical_error_at_call && ah == 0x3E;
         if (break_here || error_here) {

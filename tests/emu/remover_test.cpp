@@ -3,6 +3,8 @@
 // tick that arrives between the vector going back and the free.
 #include "machine.h"
 
+#include <memory>
+
 #include <algorithm>
 #include <cstring>
 
@@ -165,10 +167,10 @@ TEST(Remover, LookAlikesAreNeitherFreedNorUnhooked)
     }
 }
 
-// The vector goes back with interrupts off, then the blocks are freed. A
-// tick in between goes to the previous owner, and neither it nor a tick
-// after the end runs a byte of the freed copy (which the emulated DOS
-// fills with INT 3 as it frees it).
+// The vector goes back with interrupts off, in the vector table itself,
+// then the blocks are freed. A tick in between goes to the previous
+// owner, and neither it nor a tick after the end runs a byte of the freed
+// copy (which the emulated DOS fills with INT 3 as it frees it).
 TEST(Remover, ATickBetweenTheVectorAndTheFreeDoesNotEnterTheCopy)
 {
     Machine m(" A B");
@@ -180,21 +182,18 @@ TEST(Remover, ATickBetweenTheVectorAndTheFreeDoesNotEnterTheCopy)
     m.interrupts_at_call.clear();
     m.output.clear();
     m.fill_freed = true;
-    m.stop_after_set_vector = true;
 
     m.start_program(KROMOFF_COM, remover_psp, memory_top, "");
     uc_hook trace;
     uc_hook_add(m.uc, &trace, UC_HOOK_CODE, (void *)Machine::on_code, &m, 1, 0);
-    m.run();
-    ASSERT_EQ(m.calls.back(), 0x25) << "stopped at the vector's restoring";
-    EXPECT_EQ(m.read16(0x1C * 4), 0);
-    EXPECT_EQ(m.read16(0x1C * 4 + 2), old_vector_segment);
-    // Looked at and set in one stretch with interrupts off.
-    const size_t n = m.calls.size();
-    ASSERT_GE(n, 2u);
-    EXPECT_EQ(m.calls[n - 2], 0x35);
-    EXPECT_FALSE(m.interrupts_at_call[n - 2]);
-    EXPECT_FALSE(m.interrupts_at_call[n - 1]);
+    // Up to the instruction that puts the vector back.
+    for (int steps = 0; !(m.read16(0x1C * 4) == 0 && m.read16(0x1C * 4 + 2) == old_vector_segment); ++steps) {
+        ASSERT_LT(steps, 200000) << "the vector never went back";
+        ASSERT_EQ(m.exit_status, -1) << "ended before the vector went back";
+        ASSERT_EQ(uc_emu_start(m.uc, m.pc(), 0xFFFFFFFF, 0, 1), UC_ERR_OK);
+    }
+    EXPECT_FALSE(m.get(UC_X86_REG_EFLAGS) & flag_if) << "changed with interrupts on";
+    EXPECT_FALSE(called(m, 0x25)) << "changed through DOS";
     EXPECT_TRUE(m.freed.empty());
 
     // On to where interrupts are open again, one instruction past the sti.
@@ -222,6 +221,40 @@ TEST(Remover, ATickBetweenTheVectorAndTheFreeDoesNotEnterTheCopy)
     EXPECT_EQ(m.at_old_vector.size(), at_old + 2);
     EXPECT_TRUE(m.forbidden_runs.empty()) << m.forbidden_runs.size() << " instructions run in the copy";
     uc_hook_del(m.uc, trace);
+}
+
+// Another program may hook the tick while KROMOFF runs: on a DOS that
+// turns interrupts on inside its calls, a tick there could. Whichever of
+// KROMOFF's calls it comes in, the copy is freed only if the vector it
+// took back was the copy's own, and the other program's hook stays.
+TEST(Remover, AHookThatComesMeanwhileIsNeverUndone)
+{
+    auto remove = [](unsigned hook_at) {
+        auto m = std::make_unique<Machine>(" A B");
+        start_kromalt(*m);
+        lay_chain(*m, load_segment);
+        m->calls.clear();
+        m->output.clear();
+        m->foreign_hook_at_call = hook_at;
+        m->start_program(KROMOFF_COM, remover_psp, memory_top, "");
+        m->run();
+        return m;
+    };
+    const size_t calls = remove(0)->calls.size();
+    ASSERT_GT(calls, 3u);
+    bool refused = false, removed = false;
+    for (unsigned at = 1; at <= calls; ++at) {
+        auto m = remove(at);
+        const bool took_the_copy = m->foreign_hook_found.segment == load_segment;
+        EXPECT_EQ(m->read16(0x1C * 4 + 2), foreign_hook_segment) << "call " << at << ": the other hook undone";
+        if (took_the_copy) {
+            EXPECT_TRUE(m->freed.empty()) << "call " << at << ": freed a copy the other hook passes ticks to";
+            EXPECT_NE(m->exit_status, 0) << "call " << at;
+        }
+        refused |= took_the_copy;
+        removed |= !took_the_copy && !m->freed.empty();
+    }
+    EXPECT_TRUE(refused && removed) << "the hook came neither before the change nor after it";
 }
 
 } // namespace
