@@ -29,10 +29,8 @@ bool lookup_color(const char *name, uint8_t *value)
     return false;
 }
 
-void resolve_colors()
+void resolve_colors(uint8_t entry, const char *fore_name, const char *back_name)
 {
-    for (uint8_t i = 0; i < keyword_count; ++i)
-        lookup_color(keyword_names.fore_name[i], &keyword_table[i].fore_attr);
-    for (uint8_t i = 0; i < keyword_count; ++i)
-        lookup_color(keyword_names.back_name[i], &keyword_table[i].back_attr);
+    lookup_color(fore_name, &keyword_table[entry].fore_attr);
+    lookup_color(back_name, &keyword_table[entry].back_attr);
 }

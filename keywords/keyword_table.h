@@ -1,6 +1,5 @@
 // The keyword file's contents as start-up sees them. The part the pass
-// reads lives in resident/; the colour names are needed only until
-// resolve_colors has turned them into attributes.
+// reads lives in resident/.
 #pragma once
 
 #include <stdint.h>
@@ -11,19 +10,18 @@ enum : uint8_t {
     color_name_size = 12,     // 11 characters and the NUL
 };
 
-// Entry i belongs to entry i of keyword_table.
-struct keyword_names_t {
-    char fore_name[keyword_capacity][color_name_size];
-    char back_name[keyword_capacity][color_name_size];
-};
-
-extern keyword_names_t keyword_names;
-
 // The keyword file, left open by the loader; null when the open failed.
 extern file_stream *keyword_stream;
 
 void load_keyword_file(const char *keyword_filename);
-void resolve_colors();
+
+// The loader hands each group's colour names over as it stores the group
+// as entry `entry`. KROMALT keeps no names: resolve_colors turns them into
+// the entry's attributes at once (an unmatched name gives 0), so that the
+// start needs no room for 64 of them. A program that keeps the names for
+// other uses links a store of its own.
+void store_color_names(uint8_t entry, const char *fore_name, const char *back_name);
+void resolve_colors(uint8_t entry, const char *fore_name, const char *back_name);
 
 // Looks a colour name up, ignoring ASCII case; false when none matches.
 bool lookup_color(const char *name, uint8_t *value);

@@ -112,8 +112,7 @@ void load_keyword_file(const char *keyword_filename)
         }
         echo_group();
         string_copy(keyword_table[count].keyword_text, keyword_word, keyword_text_size);
-        string_copy(keyword_names.fore_name[count], fore_word, color_name_size);
-        string_copy(keyword_names.back_name[count], back_word, color_name_size);
+        store_color_names(count, fore_word, back_word);
         ++count;
     }
     keyword_count = count;

@@ -1,11 +1,13 @@
-// A read-only byte stream over a DOS file handle, buffered in 512 bytes.
+// A read-only byte stream over a DOS file handle, buffered in 64 bytes:
+// a keyword file is a few hundred bytes, and the start's memory is the
+// user's.
 // Bytes arrive untranslated: no CR LF folding, no end-of-file byte.
 #pragma once
 
 #include <stdint.h>
 
 enum : uint16_t {
-    stream_buffer_size = 512,
+    stream_buffer_size = 64,
     // Some devices never end (NUL on some DOSes answers every read with
     // zeros). Far more than a full table of the longest words needs.
     device_byte_limit = 8192,

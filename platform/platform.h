@@ -62,6 +62,15 @@ void dos_ignore_break_and_critical_errors();
 // with the block whole again.
 void dos_shrink_and_keep(uint16_t paragraphs);
 
+// What the start needs only before it first writes the resident part's
+// static data, which on DOS lie over it: the command line, the banner and
+// the usage screen. Code and data so marked are gone from then on.
+#define start_only_code __attribute__((section(".text.start_only")))
+#define start_only_data __attribute__((section(".rodata.start_only")))
+// Zeroes the resident part's static data, once the start-only code and
+// data are done with (before the driver first writes any of them).
+void clear_resident_statics();
+
 // The program segment prefix and the program's own image.
 uint16_t psp_segment();
 uint8_t *psp_command_tail();            // PSP:80h, the length byte

@@ -1,8 +1,9 @@
+#include "platform/platform.h"
 #include "startup/command_line.h"
 
 static char no_program_path[] = "";
 
-uint8_t split_command_tail(uint8_t *tail, char *argv[max_words + 1])
+start_only_code uint8_t split_command_tail(uint8_t *tail, char *argv[max_words + 1])
 {
     uint8_t length = tail[0];
     if (length > max_tail_length)

@@ -7,12 +7,12 @@
 
 static char *argument_vector[max_words + 1];
 
-void show_banner()
+start_only_code void show_banner()
 {
     out_text(banner_text);
 }
 
-void show_usage()
+start_only_code void show_usage()
 {
     out_text(usage_text);
     out_flush();
@@ -30,10 +30,10 @@ void run_driver(uint8_t argc, char **argv)
     show_banner();
     if (argc < 2)
         show_usage();
+    clear_resident_statics();
     if (argc == 2) {
         setup_screen();
-        load_keyword_file(argv[1]);
-        resolve_colors();
+        load_keyword_file(argv[1]);   // the colours resolved group by group
         stream_close(keyword_stream);
     }
     install_resident();

@@ -2,10 +2,12 @@
 // is LF here and CR LF on the way out. The tests read these same texts.
 #pragma once
 
-static const char banner_text[] =
+#include "platform/platform.h"
+
+start_only_data static const char banner_text[] =
     "KROMALT Ver 1.00  keyword highlighter for the 80x25 colour text screen\n";
 
-static const char usage_text[] =
+start_only_data static const char usage_text[] =
     " Syntax:  KROMALT [path]keyword_filename \n"
     "Loads as a TSR and highlights displayed text based on the list \n"
     "of keywords and associated color attributes stored in the\n"

@@ -10,7 +10,10 @@ must point below it too (at most at resident_end itself, which is where
 the keyword table ends), and every input section named .resident.* (the
 partial link of the resident objects names them so) must lie below it:
 membership goes by section name, never by where a file lies. The one
-exception is the jump at 100h that DOS enters by, in .entry. Addresses
+exception is the jump at 100h that DOS enters by, in .entry; the code and
+data that only the start's first steps use (.text.start_only and
+.rodata.start_only) lie there too, under the resident static data, and
+are no part of what stays. Addresses
 come from the link map (linked with --no-demangle, so its names are
 objdump's), relocations from `objdump -r`. Python 3 standard library and
 binutils only.
@@ -22,6 +25,10 @@ import sys
 
 RESIDENT_SECTION = ".resident"
 ENTRY_JUMP = ".entry"
+# The start's first code and data lie below resident_end too, under the
+# resident part's static data, and are gone once the driver clears them:
+# they are no part of what stays.
+START_ONLY = (".text.start_only", ".rodata.start_only")
 
 SECTION_LINE = re.compile(r"^ (\.\S+)\s+0x([0-9a-f]+)\s+0x([0-9a-f]+)\s+(\S+\.o)$")
 SECTION_NAME_ONLY = re.compile(r"^ (\.\S+)$")
@@ -109,7 +116,7 @@ def check(map_path, objects):
 
     for obj in objects:
         placed = {sec: addr for (o, sec), addr in sections.items() if o == obj}
-        resident = {sec for sec, addr in placed.items() if addr < end}
+        resident = {sec for sec, addr in placed.items() if addr < end and sec not in START_ONLY}
         if not resident:
             continue
         for sec, target in relocations(obj):

@@ -45,8 +45,9 @@ SECTIONS
         *(.resident.data)
     }
 
-    /* Not in the file: the transient part is loaded where this lies and
-     * the entry moves it up before clearing this. */
+    /* Not in the file: it lies over the start of the transient part,
+     * the code that runs first, and the driver clears it once that is
+     * done (clear_resident_statics). */
     .resident_bss (NOLOAD) : {
         resident_bss_start = ABSOLUTE(.);
         *(.resident.bss)
@@ -59,14 +60,11 @@ SECTIONS
     resident_end = ABSOLUTE(.);
     ASSERT(keyword_table_end - keyword_table == 32 * 24, "the table's section must hold the 32 entries and nothing else")
 
-    /* Linked above the resident part, stored in the file right after its
-     * code. */
-    .transient resident_end : AT(LOADADDR(.resident) + SIZEOF(.resident)) {
-        /* At the 4Ah DOS writes the header of the freed block into the
-         * first paragraph past the kept one, while the start-up still
-         * runs from above it. */
-        . += 16;
-        *(.text.program_entry)  /* first: it runs before the move */
+    /* In the file right after the resident part, where it runs. */
+    .transient ADDR(.resident) + SIZEOF(.resident) : AT(LOADADDR(.resident) + SIZEOF(.resident)) {
+        *(.text.start_only)
+        *(.rodata.start_only)
+        start_only_end = ABSOLUTE(.);
         *(.text .text.*)
         *(.rodata .rodata.*)
         *(.data .data.*)
@@ -76,19 +74,12 @@ SECTIONS
         init_array_end = ABSOLUTE(.);
     }
     ASSERT(init_array_end == init_array_start, "static constructors are not supported")
-
-    /* For the entry, which runs at the load address until it has moved
-     * the transient part up. */
-    transient_shift = ADDR(.transient) - LOADADDR(.transient);
-    transient_size = SIZEOF(.transient);
-    transient_load_last = LOADADDR(.transient) + SIZEOF(.transient) - 1;
-    transient_last = ADDR(.transient) + SIZEOF(.transient) - 1;
-    program_entry_loaded = ABSOLUTE(program_entry) - transient_shift;
-    cpu_message_loaded = ABSOLUTE(cpu_message) - transient_shift;
-    not_enough_memory_loaded = ABSOLUTE(not_enough_memory_text) - transient_shift;
-    /* The copy writes from resident_end up; what runs before it must lie
-     * below. */
-    ASSERT(ABSOLUTE(moved) - transient_shift <= resident_end, "the entry would overwrite itself while moving")
+    ASSERT(ADDR(.transient) == LOADADDR(.transient), "the transient part must run where DOS loads it")
+    /* The resident part's static data lie over what runs only before the
+     * driver clears them, and so does the header DOS writes at the 4Ah
+     * into the first paragraph past the kept block: what runs after must
+     * lie above both. */
+    ASSERT(start_only_end >= resident_end + 16, "the code that runs first is shorter than the resident static data over it")
 
     .bss (NOLOAD) : {
         bss_start = ABSOLUTE(.);
@@ -103,7 +94,7 @@ SECTIONS
          * to them (check-stack.py). */
         . = ALIGN(4);
         startup_stack_bottom = ABSOLUTE(.);
-        . += 1024;
+        . += 256;
         startup_stack_top = ABSOLUTE(.);
     }
     image_end = ABSOLUTE(.);
@@ -127,11 +118,6 @@ ASSERT(old_tick_vector == resident_header + 9, "old_tick_vector is not the heade
  * 1,300) with the example's 7 entries and 2,000 with all 32. */
 ASSERT(keyword_table + 7 * 24 <= 1296, "resident part with the example's 7 entries over 1,300 bytes")
 ASSERT(resident_end <= 2000, "resident part with 32 entries over 2,000 bytes")
-/* Real DOS starts the stack at the top of the block, which may be the
- * image's end: while the entry moves the transient part up, other
- * programs' interrupt handlers push onto that stack, so it must stay clear
- * of the moved bytes by more than any handler uses. */
-ASSERT(image_end - (transient_last + 1) >= 512, "too little room above the moved part for DOS's stack")
 /* DOSBox hands over SP = FFFEh whatever the block size, and the CPU and
  * memory checks run on that stack before ours exists. */
 ASSERT(image_end <= 0xFE00, "KROMALT.COM too big for its segment")

@@ -196,6 +196,14 @@ void dos_shrink_and_keep(uint16_t paragraphs)
     set_psp_memory_top(top);
 }
 
+void clear_resident_statics()
+{
+    extern char resident_bss_start[], resident_end[];   // com.ld
+    uint16_t at = offset_of(resident_bss_start);
+    uint16_t count = (uint16_t)(offset_of(resident_end) - at);
+    asm volatile("rep stosb" : "+D"(at), "+c"(count) : "a"((uint8_t)0) : "memory");
+}
+
 uint16_t psp_segment()
 {
     uint16_t cs;

@@ -331,6 +331,9 @@ void dos_terminate(uint8_t status)
     end_run(sim_end::terminated, status, 0);
 }
 
+// The test bed keeps them apart from any code, zero from the run's start.
+void clear_resident_statics() {}
+
 uint16_t psp_segment() { return config->psp; }
 uint8_t *psp_command_tail() { return sim_psp_bytes + 0x80; }
 uint16_t psp_memory_top() { return memory_top_field; }

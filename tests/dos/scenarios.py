@@ -505,10 +505,15 @@ def start_memory(ctx):
 
 
 def short_memory(ctx):
-    # A block DOSBox will load the file into, but too short for the image:
-    # static storage and the stack lie past the file's end.
+    # A block DOSBox will load the file into (the file, the PSP and about
+    # 512 bytes), but too short for the image: static storage and the
+    # stack lie past the file's end.
+    image = dospage.map_symbol(ctx.map, "image_paragraphs")
+    loads = (os.path.getsize(ctx.com) + 256 + 512 + 15) // 16 + 8 + 1
+    if image is None or loads >= image + 8:
+        raise Failed("no block DOSBox loads the file into and the image does not fit")
     ctx.run({"K.TXT": b"ab red white\r\n"},
-            ["PAGE H 470", "KROMALT K.TXT >OUT.TXT", dosrun.status("ST.TXT")])
+            ["PAGE H %d" % (image + 8), "KROMALT K.TXT >OUT.TXT", dosrun.status("ST.TXT")])
     ctx.status("ST.TXT", 254)
     ctx.output("OUT.TXT", b"Not enough memory")
 

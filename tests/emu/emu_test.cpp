@@ -36,10 +36,13 @@ TEST(StartUp, CpuBelow386EndsWithMessageAndStatus1)
 TEST(StartUp, MemoryCheckAgainstTheBlockEnd)
 {
     const uint16_t need = (uint16_t)read_map().at("image_paragraphs");
+    std::ifstream com(KROMALT_COM, std::ios::binary | std::ios::ate);
+    const uint16_t file = (uint16_t)((0x100 + com.tellg() + 15) / 16);
+    ASSERT_LT(file + 4, need);
     struct Case { uint16_t top; bool enough; } cases[] = {
         {(uint16_t)(load_segment + need - 1), false},
         {(uint16_t)(load_segment + need), true},
-        {(uint16_t)(load_segment + 0x180), false},   // room for the file and little else
+        {(uint16_t)(load_segment + file + 4), false},   // room for the file and little else
     };
     for (const Case &c : cases) {
         Machine m("", c.top);

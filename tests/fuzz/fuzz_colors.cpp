@@ -48,17 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     std::memset(&keyword_table, 0, sizeof keyword_table);
-    std::memset(&keyword_names, 0, sizeof keyword_names);
-    std::memcpy(keyword_names.fore_name[1], fore, sizeof fore);
-    std::memcpy(keyword_names.back_name[1], back, sizeof back);
-    keyword_count = 2;
-    resolve_colors();
+    resolve_colors(1, fore, back);
     int fore_want = expected_value(fore), back_want = expected_value(back);
     FUZZ_CHECK(keyword_table[1].fore_attr == (fore_want < 0 ? 0 : fore_want), "\"%s\"", fore);
     FUZZ_CHECK(keyword_table[1].back_attr == (back_want < 0 ? 0 : back_want), "\"%s\"", back);
-    FUZZ_CHECK(keyword_table[0].fore_attr == 0 && keyword_table[0].back_attr == 0, "empty names");
-    for (int i = 2; i < keyword_capacity; ++i)
-        FUZZ_CHECK(keyword_table[i].fore_attr == 0 && keyword_table[i].back_attr == 0,
-                   "entry %d past keyword_count written", i);
+    for (int i = 0; i < keyword_capacity; ++i)
+        FUZZ_CHECK(i == 1 || (keyword_table[i].fore_attr == 0 && keyword_table[i].back_attr == 0),
+                   "entry %d written", i);
     return 0;
 }

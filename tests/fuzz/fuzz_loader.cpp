@@ -144,8 +144,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         static const std::vector<std::string> empty = {"", "", ""};
         const std::vector<std::string> &e = stored ? want.table[i] : empty;
         check_field(keyword_table[i].keyword_text, keyword_text_size, e[0], i, "keyword_text");
-        check_field(keyword_names.fore_name[i], color_name_size, e[1], i, "fore_name");
-        check_field(keyword_names.back_name[i], color_name_size, e[2], i, "back_name");
         uint8_t value = 0;
         lookup_color(e[1].c_str(), &value);
         FUZZ_CHECK(keyword_table[i].fore_attr == value, "entry %d: fore_attr %02X", i,

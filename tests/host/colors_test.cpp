@@ -50,5 +50,4 @@ TEST(Colors, ResolvedIntoTheTableUnmatchedStayZero)
         EXPECT_EQ(keyword_table[i].fore_attr, fore[i]) << i;
         EXPECT_EQ(keyword_table[i].back_attr, back[i]) << i;
     }
-    EXPECT_STREQ(keyword_names.fore_name[0], "+YELLOW");
 }

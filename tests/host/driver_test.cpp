@@ -116,7 +116,7 @@ TEST(Driver, EachRunStartsFromZeroedStatics)
     ASSERT_EQ(r.end, sim_end::kept);
     ASSERT_EQ(keyword_count, 1);
     for (auto [object, size] : std::initializer_list<std::pair<const void *, size_t>>{
-             {&keyword_table, sizeof keyword_table}, {&keyword_names, sizeof keyword_names},
+             {&keyword_table, sizeof keyword_table},
              {&keyword_count, 1}, {&keyword_stream, sizeof keyword_stream},
              {&screen_end, sizeof screen_end}, {&scan_state, sizeof scan_state}})
         EXPECT_TRUE(sim_is_program_static(object, size));
@@ -124,7 +124,7 @@ TEST(Driver, EachRunStartsFromZeroedStatics)
     r = sim_run(config_with(" a b"));
     EXPECT_EQ(keyword_count, 0);
     EXPECT_EQ(keyword_table[0].keyword_text[0], '\0');
-    EXPECT_EQ(keyword_names.fore_name[0][0], '\0');
+    EXPECT_EQ(keyword_table[0].fore_attr, 0);
     EXPECT_EQ(screen_end.offset, 0);
     EXPECT_EQ(r.output, banner_line);
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdio>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,9 +61,27 @@ const loader_case loader_cases[] = {
      {{"abcdefghijklmnopqrstu", "+bmagentaXY", "white"}, {"DIR", "red", "blue"}}},
 };
 
+std::string hex2(unsigned value)
+{
+    char text[3];
+    std::snprintf(text, sizeof text, "%02X", value);
+    return text;
+}
+
+// An entry as the table holds it: the keyword and the two attributes its
+// colour names resolved to, as each group was stored.
 std::vector<std::string> entry(int i)
 {
-    return {keyword_table[i].keyword_text, keyword_names.fore_name[i], keyword_names.back_name[i]};
+    return {keyword_table[i].keyword_text, hex2(keyword_table[i].fore_attr), hex2(keyword_table[i].back_attr)};
+}
+
+// What a group of words gives: an unmatched name, 0.
+std::vector<std::string> stored(const std::vector<std::string> &words)
+{
+    uint8_t fore = 0, back = 0;
+    lookup_color(words[1].c_str(), &fore);
+    lookup_color(words[2].c_str(), &back);
+    return {words[0], hex2(fore), hex2(back)};
 }
 
 // The loader writes a field's text and its NUL and nothing else, into
@@ -89,9 +109,9 @@ TEST(Loader, ReadsGroupsOfThreeWords)
             EXPECT_EQ(r.output, banner_line + dos_lines(c.echo)) << c.name;
             ASSERT_EQ(keyword_count, c.table.size()) << c.name;
             for (size_t i = 0; i < c.table.size(); ++i)
-                EXPECT_EQ(entry((int)i), c.table[i]) << c.name << ", entry " << i;
+                EXPECT_EQ(entry((int)i), stored(c.table[i])) << c.name << ", entry " << i;
             for (int i = keyword_count; i < keyword_capacity; ++i)
-                EXPECT_EQ(entry(i), (std::vector<std::string>{"", "", ""})) << c.name;
+                EXPECT_EQ(entry(i), stored({"", "", ""})) << c.name;
         }
     }
 }
@@ -107,8 +127,8 @@ TEST(Loader, SmallReadsGiveTheSameTable)
         config.read_limit = limit;
         sim_run(config);
         ASSERT_EQ(keyword_count, 2) << limit;
-        EXPECT_EQ(entry(0), (std::vector<std::string>{"DIR", "red", "blue"}));
-        EXPECT_EQ(entry(1), (std::vector<std::string>{"VER", "green", "black"}));
+        EXPECT_EQ(entry(0), stored({"DIR", "red", "blue"}));
+        EXPECT_EQ(entry(1), stored({"VER", "green", "black"}));
     }
 }
 
@@ -128,7 +148,7 @@ TEST(Loader, TableFullIgnoresTheRest)
     EXPECT_EQ(over.output,
               banner_line + dos_lines(echo + "keyword table full, rest of file ignored\n"));
     EXPECT_EQ(keyword_count, keyword_capacity);
-    EXPECT_EQ(entry(keyword_capacity - 1), (std::vector<std::string>{"w31", "red", "blue"}));
+    EXPECT_EQ(entry(keyword_capacity - 1), stored({"w31", "red", "blue"}));
 }
 
 TEST(Loader, CharacterDeviceIsSwitchedToRawModeButTheConsoleStaysCooked)
@@ -164,11 +184,17 @@ TEST(Loader, ReadsTheExampleFileFromTheHost)
     sim_result r = sim_run(config);
     EXPECT_GT(keyword_count, 0);
     EXPECT_EQ(r.output.find("incomplete"), std::string::npos);
-    for (int i = 0; i < keyword_count; ++i) {
+    // Every colour name in it is one: the echo shows them as read.
+    std::istringstream echo(r.output.substr(banner_line.size()));
+    std::string keyword, fore, back;
+    int groups = 0;
+    while (echo >> keyword >> fore >> back) {
         uint8_t value;
-        EXPECT_TRUE(lookup_color(keyword_names.fore_name[i], &value)) << keyword_names.fore_name[i];
-        EXPECT_TRUE(lookup_color(keyword_names.back_name[i], &value)) << keyword_names.back_name[i];
+        EXPECT_TRUE(lookup_color(fore.c_str(), &value)) << fore;
+        EXPECT_TRUE(lookup_color(back.c_str(), &value)) << back;
+        ++groups;
     }
+    EXPECT_EQ(groups, keyword_count);
 }
 
 TEST(Loader, RandomFilesNeverOverrunTheTable)
@@ -189,12 +215,9 @@ TEST(Loader, RandomFilesNeverOverrunTheTable)
         ASSERT_LE(keyword_count, keyword_capacity);
         for (int i = 0; i < keyword_capacity; ++i) {
             ASSERT_TRUE(zero_after_text(keyword_table[i].keyword_text, keyword_text_size)) << round << ", " << i;
-            ASSERT_TRUE(zero_after_text(keyword_names.fore_name[i], color_name_size)) << round << ", " << i;
-            ASSERT_TRUE(zero_after_text(keyword_names.back_name[i], color_name_size)) << round << ", " << i;
             if (i < keyword_count)
                 continue;
-            ASSERT_EQ(entry(i), (std::vector<std::string>{"", "", ""})) << round << ", " << i;
-            ASSERT_EQ(keyword_table[i].fore_attr | keyword_table[i].back_attr, 0) << round << ", " << i;
+            ASSERT_EQ(entry(i), stored({"", "", ""})) << round << ", " << i;
         }
     }
 }

@@ -21,7 +21,7 @@
 #include "cp437.h"
 #include "text_screen.h"
 
-#include "keywords/keyword_table.h"
+#include "keywords/kept_names.h"
 #include "platform/sim/sim.h"
 #include "platform/sim/text_page.h"
 #include "platform/strings.h"
