@@ -14,6 +14,7 @@ enum : uint16_t {
     mcb_type = 0,           // 'M', or 'Z' for the chain's last block
     mcb_owner = 1,          // the owner's PSP segment; 0 when free
     mcb_paragraphs = 3,     // the block's size, the header left out
+    mcb_name = 8,           // DOS 4 and later: the owner's name, 8 bytes
 };
 enum : uint8_t { mcb_middle = 'M', mcb_last = 'Z' };
 

@@ -43,9 +43,12 @@ static void out_decimal(uint32_t value)
     dos_terminate(status);
 }
 
-[[noreturn]] static void refuse_hooked(far_ptr vector)
+// Names the program that holds the tick when DOS's memory says who.
+[[noreturn]] static void refuse_hooked(far_ptr vector, const char *owner)
 {
-    out_text("KROMALT not removed: the program at ");
+    out_text("KROMALT not removed: ");
+    out_text(owner[0] != '\0' ? owner : "the program");
+    out_text(" at ");
     out_hex4(vector.segment);
     out_char(':');
     out_hex4(vector.offset);
@@ -88,7 +91,7 @@ void remover_main()
         finish(remover_not_resident);
     }
     if (!survey.target_found)
-        refuse_hooked(vector);
+        refuse_hooked(vector, survey.vector_owner);
 
     // The tick goes back to where the copy passed it on before anything
     // is freed: from then on no tick enters the copy.
@@ -96,7 +99,7 @@ void remover_main()
     const far_ptr entry = {copy.header.entry_offset, copy.psp};
     const far_ptr found = replace_vector_if(timer_tick_vector, entry, copy.header.old_tick_vector);
     if (found.segment != entry.segment || found.offset != entry.offset)
-        refuse_hooked(found);
+        refuse_hooked(found, "");   // hooked since the survey: no name looked up
 
     if (!dos_free_block(copy.psp)) {
         out_text("KROMALT unhooked, but DOS did not free its memory\n");

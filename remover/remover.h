@@ -29,6 +29,9 @@ struct chain_survey_t {
     bool target_found;
     resident_copy_t target;    // the copy whose entry the vector points at
     uint16_t damaged_at;       // the header where the chain broke; 0: whole
+    // The name DOS gives the program whose memory the vector points into
+    // (its block's header, DOS 4 and later); empty when none is known.
+    char vector_owner[9];
 };
 
 // Walks DOS's memory chain as it stands (upper memory is the caller's to

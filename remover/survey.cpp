@@ -113,6 +113,36 @@ void find_environment(resident_copy_t *copy)
     }
 }
 
+// The program's name in the header of the block that holds its PSP, if
+// that header is one and names it: DOS 4 and later write up to 8
+// characters there, padded with NULs; older DOSes leave other bytes.
+void read_owner_name(uint16_t owner, char name[9])
+{
+    name[0] = '\0';
+    const uint16_t mcb = (uint16_t)(owner - 1u);
+    const uint8_t type = far_read8(mcb, mcb_type);
+    if (owner == 0 || (type != mcb_middle && type != mcb_last) || far_read16(mcb, mcb_owner) != owner)
+        return;
+    uint8_t n = 0;
+    for (; n < 8; ++n) {
+        const uint8_t c = far_read8(mcb, (uint16_t)(mcb_name + n));
+        if (c == 0)
+            break;
+        if (c <= ' ' || c >= 0x7F) {
+            name[0] = '\0';
+            return;
+        }
+        name[n] = (char)c;
+    }
+    name[n] = '\0';
+}
+
+bool holds(const memory_block_t &b, far_ptr p)
+{
+    const uint32_t begin = ((uint32_t)b.mcb + 1u) * 16u, at = linear_address(p);
+    return at >= begin && at < begin + block_bytes(b);
+}
+
 } // namespace
 
 void survey_memory_chain(far_ptr tick_vector, chain_survey_t *survey)
@@ -120,6 +150,7 @@ void survey_memory_chain(far_ptr tick_vector, chain_survey_t *survey)
     survey->copies = 0;
     survey->target_found = false;
     survey->damaged_at = 0;
+    survey->vector_owner[0] = '\0';
 
     memory_block_t b;
     for (uint16_t mcb = dos_first_memory_block(); mcb != 0; mcb = next_block(b, &survey->damaged_at)) {
@@ -128,6 +159,8 @@ void survey_memory_chain(far_ptr tick_vector, chain_survey_t *survey)
             survey->damaged_at = mcb;
             break;
         }
+        if (b.owner != 0 && holds(b, tick_vector))
+            read_owner_name(b.owner, survey->vector_owner);
         resident_copy_t copy;
         if (!read_copy(b, &copy))
             continue;

@@ -797,7 +797,8 @@ def hostile_start(name):
 
 REMOVED = b"KROMALT removed, %d bytes freed\r\n"
 NOT_RESIDENT = b"KROMALT is not resident\r\n"
-HOOKED = (b"KROMALT not removed: the program at %04X:%04X hooked the timer "
+# DOS names the program in its block's header: TICKS, the helper.
+HOOKED = (b"KROMALT not removed: TICKS at %04X:%04X hooked the timer "
           b"tick after it\r\n")
 
 

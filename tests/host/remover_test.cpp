@@ -3,6 +3,8 @@
 // frees in each.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -170,27 +172,37 @@ TEST_F(Remover, RemovesTheNewestCopyEachRunThenFindsNone)
 
 // The vector must enter the copy exactly where its header says: another
 // program on top, the same linear address written otherwise, or a
-// neighbouring offset all leave everything as it was.
+// neighbouring offset all leave everything as it was. The refusal names
+// the program whose memory the vector points into when the block's header
+// names it (DOS 4 and later), and only with a name of printable characters.
 TEST_F(Remover, RefusesWhenTheTickIsNotExactlyTheCopysEntry)
 {
+    const struct {
+        const char *name;   // written into the other program's block header
+        const char *said;   // the refusal's name for it
+    } names[] = {{"", "the program"}, {"TICKS", "TICKS"}, {"EIGHTCHR", "EIGHTCHR"}, {"BAD\x07", "the program"}};
     dos_blocks();
     const uint16_t psp = start_copy();
     const uint16_t other = add_block(self, 0x0020);
     free_rest();
-    const far_ptr cases[] = {
-        {0x0104, other},                                            // hooked after KROMALT
-        {(uint16_t)(entry_offset + 0x10), (uint16_t)(psp - 1)},     // same address, other segment
-        {(uint16_t)(entry_offset + 1), psp},
-        {0x0000, 0x0000},
-    };
-    for (far_ptr v : cases) {
-        sim_set_memory_vector(timer_tick_vector, v);
-        memory_sim_result r = run();
-        EXPECT_EQ(r.status, remover_hooked_after) << vector_text(v);
-        EXPECT_EQ(r.output, "KROMALT not removed: the program at " + vector_text(v) +
-                                " hooked the timer tick after it\r\n");
-        EXPECT_TRUE(changes(r).empty()) << vector_text(v);
-        EXPECT_EQ(sim_peek16((uint16_t)(psp - 1), mcb_owner), psp);
+    for (const auto &n : names) {
+        for (uint16_t i = 0; i < 8; ++i)
+            sim_poke8((uint16_t)(other - 1), (uint16_t)(mcb_name + i), i < std::strlen(n.name) ? (uint8_t)n.name[i] : 0);
+        const struct { far_ptr v; std::string owner; } cases[] = {
+            {{0x0104, other}, n.said},                                         // hooked after KROMALT
+            {{(uint16_t)(entry_offset + 0x10), (uint16_t)(psp - 1)}, "the program"},   // same address, other segment
+            {{(uint16_t)(entry_offset + 1), psp}, "the program"},
+            {{0x0000, 0x0000}, "the program"},
+        };
+        for (const auto &c : cases) {
+            sim_set_memory_vector(timer_tick_vector, c.v);
+            memory_sim_result r = run();
+            EXPECT_EQ(r.status, remover_hooked_after) << vector_text(c.v);
+            EXPECT_EQ(r.output, "KROMALT not removed: " + c.owner + " at " + vector_text(c.v) +
+                                    " hooked the timer tick after it\r\n");
+            EXPECT_TRUE(changes(r).empty()) << vector_text(c.v);
+            EXPECT_EQ(sim_peek16((uint16_t)(psp - 1), mcb_owner), psp);
+        }
     }
 }
 
