@@ -412,6 +412,58 @@ def aux_without_a_port(ctx):
               % (second.copies(), second.vector))
 
 
+# ------------------------------------------------- a Ctrl-C into the start
+
+# With BREAK ON, DOS looks for a Ctrl-C at (nearly) every call. CTRLC.COM
+# types one into the start's first call of each kind once INT 23h or
+# INT 1Ch points into the program: the first close, the 4Ah, the 31h.
+CTRL_C_ROWS = [("closes", 0x3E), ("shrink", 0x4A), ("keep", 0x31)]
+
+
+def ctrl_c_in_start(ctx, call):
+    # Either the start went on and the copy paints, or DOS ended it and
+    # INT 1Ch is what it was with nothing of the program left; a start
+    # ended with the tick hooked hangs the machine within a few programs.
+    keywords = b"ab red white\r\n"
+    painted = Page().text(100, "ab", (0x74, [0, 1]))
+    ctx.run({"K.TXT": keywords, "P1.PG": bytes(painted.data),
+             "CTRLC.COM": os.path.join(ctx.args.helpers, "CTRLC.COM")},
+            ["BREAK ON", "CTRLC %02X" % call, "PAGE M MEM0.TXT", PRIME,
+             "KROMALT K.TXT >OUT.TXT", dosrun.status("ST.TXT"),
+             "CTRLC R >SEEN.TXT", "PAGE M MEM.TXT", "PAGE T P1.PG 40 R1.PG"],
+            # FreeCOM's question when DOS ends a program of a batch file
+            keys=[("Terminate batch", ["n", "ret"])])
+    seen = (ctx.result.read("SEEN.TXT") or b"").decode("ascii", "replace")
+    fields = dict(f.split("=", 1) for f in seen.split() if "=" in f)
+    ctx.notes.append("CTRLC: %s" % seen.strip())
+    if fields.get("fired") != "1" or fields.get("ah") != "%02X" % call:
+        raise Failed("no %02Xh call of the start came: %r" % (call, seen))
+    ctx.check(fields.get("stuffed") == "1", "the BIOS refused the Ctrl-C")
+    # Gone by the next call: DOS read it during the chosen one.
+    ctx.check(fields.get("taken") == "1", "the Ctrl-C was still in the "
+              "keyboard buffer after the %02Xh call" % call)
+    before, mem = ctx.memory("MEM0.TXT"), ctx.memory()
+    if mem.copies():
+        ctx.status("ST.TXT", 0)
+        ctx.output("OUT.TXT", BANNER + keywords)
+        copies = ctx.resident(mem, 1, 1)
+        ctx.page("R1.PG", painted)
+        # DOS put back the shell's handlers from the PSP at the keep call:
+        # the copy keeps no Ctrl-C or critical error handler of its own.
+        for vector in ("now23", "now24"):
+            seg, _, off = fields.get(vector, "").partition(":")
+            linear = int(seg or "0", 16) * 16 + int(off or "0", 16)
+            for mcb, size in copies:
+                ctx.check(not (mcb + 1) * 16 <= linear < (mcb + 1 + size) * 16,
+                          "INT %sh still points into the copy: %s"
+                          % (vector[3:], fields.get(vector)))
+    else:
+        ctx.notes.append("ended by DOS")
+        ctx.check(mem.vector == before.vector, "ended, but INT 1Ch is %r, "
+                  "was %r" % (mem.vector, before.vector))
+        ctx.page("R1.PG", Page().text(100, "ab"))
+
+
 SCENARIOS = dict(
     handles_closed=handles_closed,
     long_run=long_run,
@@ -424,6 +476,10 @@ SCENARIOS = dict(
     short_memory=lambda ctx: memory_block(ctx, True),
     exact_memory=lambda ctx: memory_block(ctx, False),
 )
+
+SCENARIOS.update(("ctrl_c_at_" + name,
+                  lambda ctx, call=call: ctrl_c_in_start(ctx, call))
+                 for name, call in CTRL_C_ROWS)
 
 
 def run_one(args, name):
