@@ -11,7 +11,7 @@
 // at 100h, its resident statics cleared, the table, screen_end and the
 // previous tick owner in place) without running the start-up, so that an
 // execution costs a few ticks. libFuzzer is led by the emulated code too:
-// each edge between the pass's blocks counts.
+// each edge between the blocks of the resident code counts.
 //
 // Input: as pass_input.h reads it, with 1 or 2 ticks.
 #include <cstdint>
@@ -102,7 +102,9 @@ struct Machine {
         std::vector<uint8_t> zero(resident_end - at("resident_bss_start"));
         uc_mem_write(uc, at("resident_bss_start"), zero.data(), zero.size());
         uc_hook h;
-        uc_hook_add(uc, &h, UC_HOOK_BLOCK, (void *)on_block, this, at("tick_entry"), code_end - 1);
+        // Every block of the resident code, from the jump at 100h to its
+        // data: the pass and tick_handler_body lie below tick_entry.
+        uc_hook_add(uc, &h, UC_HOOK_BLOCK, (void *)on_block, this, linear(load_segment, 0x100), code_end - 1);
         uc_hook_add(uc, &h, UC_HOOK_MEM_READ, (void *)on_page_read, this, page_start, page_start + page_bytes - 1);
         uc_hook_add(uc, &h, UC_HOOK_MEM_WRITE, (void *)on_stack_write, this, linear(foreground_stack, 0),
                     linear(foreground_stack, foreground_sp) - 1);
