@@ -157,8 +157,8 @@ TEST(Install, EnvironmentGivenBack)
 }
 
 // What stays: the fixed part and the loaded entries, 24 bytes each, in
-// whole paragraphs; the example file's copy within 1,300 bytes and a full
-// table of the longest keywords within 2,000.
+// whole paragraphs (com.ld holds the example's copy within 1,300 bytes
+// and a full table within 2,000).
 TEST(Install, KeptSizeGrowsWithTheEntriesLoaded)
 {
     std::ifstream example(KROMALT_EXAMPLES "/KEYWORDS.TXT", std::ios::binary);
@@ -167,10 +167,10 @@ TEST(Install, KeptSizeGrowsWithTheEntriesLoaded)
     std::string longest;
     for (int i = 0; i < 32; ++i)
         longest += "ABCDEFGHIJKLMNOPQRST" + std::string(1, (char)('a' + i % 26)) + " red blue\r\n";
-    const struct { const char *name; std::string file; unsigned entries; int most_bytes; } cases[] = {
-        {"no file", "", 0, 1300},
-        {"the example", example_text, 7, 1300},
-        {"32 keywords of 21 characters", longest, 32, 2000},
+    const struct { const char *name; std::string file; unsigned entries; } cases[] = {
+        {"no file", "", 0},
+        {"the example", example_text, 7},
+        {"32 keywords of 21 characters", longest, 32},
     };
     for (const auto &c : cases) {
         Machine m(c.file.empty() ? " NOFILE.TXT" : " K.TXT");
@@ -178,7 +178,6 @@ TEST(Install, KeptSizeGrowsWithTheEntriesLoaded)
         m.run();
         EXPECT_EQ(m.kept_paragraphs, m.kept_for(c.entries)) << c.name;
         EXPECT_EQ(m.resized_to, m.kept_paragraphs) << c.name;
-        EXPECT_LE(m.kept_paragraphs * 16, c.most_bytes) << c.name;
         std::printf("%s: %d paragraphs = %d bytes kept\n", c.name, m.kept_paragraphs, m.kept_paragraphs * 16);
     }
 }

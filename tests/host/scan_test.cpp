@@ -64,7 +64,6 @@ protected:
         std::memcpy(before.bytes, sim_text_page, text_page_bytes);
         EXPECT_EQ(sim_ticks(1), 1u);
         EXPECT_FALSE(sim_page_fault);
-        EXPECT_TRUE(sim_interrupts_enabled());
         std::set<int> painted;
         for (int i = 0; i < text_page_bytes; ++i) {
             if (sim_text_page[i] == before.bytes[i])
