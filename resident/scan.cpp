@@ -40,8 +40,7 @@ void tick_handler_body()
         return;
 
     const keyword_entry &entry = keyword_table[k];
-    // Counted here rather than by string_length, which is start-up code
-    // and not kept resident.
+    // Counted here: the resident part calls no start-up code.
     uint8_t length = 0;
     while (entry.keyword_text[length] != '\0')
         ++length;
