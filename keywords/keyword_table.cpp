@@ -1,4 +1,4 @@
 #include "keywords/keyword_table.h"
 
-keyword_names_t keyword_names;
+keyword_color_names keyword_names;
 file_stream *keyword_stream;

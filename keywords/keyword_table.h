@@ -12,12 +12,12 @@ enum : uint8_t {
 };
 
 // Entry i belongs to entry i of keyword_table.
-struct keyword_names_t {
+struct keyword_color_names {
     char fore_name[keyword_capacity][color_name_size];
     char back_name[keyword_capacity][color_name_size];
 };
 
-extern keyword_names_t keyword_names;
+extern keyword_color_names keyword_names;
 
 // The keyword file, left open by the loader; null when the open failed.
 extern file_stream *keyword_stream;

@@ -2,7 +2,7 @@
 #include "resident/resident.h"
 #include "text_page.h"
 
-scan_state_t scan_state;
+scan_statics scan_state;
 
 // How far into the page a pass may go: offsets below this lie below
 // screen_end. Never past the page, whatever screen_end says.

@@ -64,7 +64,7 @@ TEST(Install, KeepThatReturnsRestoresTheVectorAndEndsWith1)
 // the table lies (function 67h may have moved it out of the PSP).
 TEST(Install, EveryOpenHandleIsClosedJustBeforeTheKeep)
 {
-    const struct case_t {
+    const struct {
         const char *name;
         uint16_t segment, offset, count;
         std::vector<uint8_t> entries;
@@ -78,7 +78,7 @@ TEST(Install, EveryOpenHandleIsClosedJustBeforeTheKeep)
           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 12, 13},   // the 31st is no handle
          {0, 1, 2, 3, 4, 29}},
     };
-    for (const case_t &c : cases) {
+    for (const auto &c : cases) {
         Machine m(" K.TXT");
         m.files["K.TXT"] = "ab red white\r\n";
         std::vector<uint8_t> table(c.count + 1, 0xFF);
