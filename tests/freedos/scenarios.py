@@ -145,7 +145,7 @@ class Context:
             tables = sorted({str(len(mem.psps.get(seg, (0, []))[1]))
                              for seg, _ in copies})
             where = " ".join("%04X" % seg for seg, _ in copies[:3])
-            self.notes.append("resident: %d of %s paragraphs (MCB %s%s), "
+            self.notes.append("resident: %d copies of %s paragraphs each (MCB %s%s), "
                               "handle tables of %s entries" % (
                                   len(copies), "/".join(sizes), where,
                                   " ..." if len(copies) > 3 else "",
