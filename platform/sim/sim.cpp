@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/entry_messages.h"
 #include "resident/scan.h"
 #include "startup/startup.h"
 #include "text_page.h"
@@ -351,7 +352,7 @@ sim_result sim_run(const sim_config &cfg)
         // The entry's own check, before any static storage is touched.
         if (!block_holds_program(cfg.psp, memory_top_field, cfg.image_paragraphs)) {
             log_call("09");
-            result->output += "Not enough memory";
+            result->output += NOT_ENOUGH_MEMORY_TEXT;
             dos_terminate(254);
         }
         program_main();
