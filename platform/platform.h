@@ -54,6 +54,8 @@ void dos_keep(uint8_t code, uint16_t paragraphs);             // 31h; returns on
 [[noreturn]] void dos_terminate(uint8_t status);              // 4Ch
 
 // The program segment prefix and the program's own image.
+// Where a program segment prefix keeps its environment's segment.
+enum : uint16_t { psp_environment_offset = 0x2C };
 uint16_t psp_segment();
 uint8_t *psp_command_tail();            // PSP:80h, the length byte
 uint16_t psp_memory_top();              // PSP:02h, first segment past the block

@@ -300,12 +300,16 @@ uint16_t psp_segment() { return config->psp; }
 uint8_t *psp_command_tail() { return sim_psp_bytes + 0x80; }
 uint16_t psp_memory_top() { return memory_top_field; }
 void set_psp_memory_top(uint16_t segment) { memory_top_field = segment; }
-uint16_t psp_environment() { return (uint16_t)(sim_psp_bytes[0x2C] | sim_psp_bytes[0x2D] << 8); }
+uint16_t psp_environment()
+{
+    const uint8_t *field = sim_psp_bytes + psp_environment_offset;
+    return (uint16_t)(field[0] | field[1] << 8);
+}
 
 void set_psp_environment(uint16_t segment)
 {
-    sim_psp_bytes[0x2C] = (uint8_t)segment;
-    sim_psp_bytes[0x2D] = (uint8_t)(segment >> 8);
+    sim_psp_bytes[psp_environment_offset] = (uint8_t)segment;
+    sim_psp_bytes[psp_environment_offset + 1] = (uint8_t)(segment >> 8);
 }
 
 uint16_t resident_paragraphs_to(const void *end)
