@@ -3,9 +3,9 @@
 // pass written out literally, on any page, table and screen_end, a few
 // ticks in a row. Each tick must paint exactly what the literal pass
 // paints, read no character byte twice and no more than 2,000 in all,
-// touch no memory but the page, the resident block and 8 bytes of the
-// interrupted stack (a map held to the byte), take the keywords in turn, and hand the interrupted
-// program back its registers.
+// touch no byte but those of the page, the resident block, the video mode
+// and 8 of the interrupted stack, take the keywords in turn, and hand the
+// interrupted program back its registers.
 //
 // The resident part is set up as the start-up leaves it (the image loaded
 // at 100h, its resident statics cleared, the table, screen_end and the
@@ -131,8 +131,8 @@ struct Machine {
     // What a tick may touch: its stack in the PSP (5Ch to FFh), the
     // resident code and data (written only from resident_data on), the
     // page, 8 bytes of the interrupted stack (the interrupt's own frame
-    // and AX), and it reads the BIOS's video mode at 0040:0049. The jump to the previous owner's IRET is a fetch, no
-    // read.
+    // and AX), and it reads the BIOS's video mode at 0040:0049. The jump
+    // to the previous owner's IRET is a fetch, no read.
     bool allowed(uint32_t from, uint32_t to, bool write) const
     {
         auto within = [&](uint32_t begin, uint32_t end) { return from >= begin && to <= end; };
