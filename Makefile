@@ -30,9 +30,26 @@ configure = @cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(1) >/dev
 # $(call build_targets,TARGETS): builds those and what they need, no more.
 build_targets = @cmake --build $(BUILD) -j $(JOBS) $(addprefix --target ,$(1))
 
-.PHONY: all build check demo demo-picture run dist clean fuzz soak
+.PHONY: all build check demo demo-picture run dist clean fuzz soak help
 
 all: build
+
+help:
+	@echo 'make                 builds KROMALT.COM and KROMOFF.COM into $(BUILD)/'
+	@echo 'make run             a DOSBox window with KROMALT resident (needs a display)'
+	@echo 'make demo            KROMALT at work in DOSBox, shown in this terminal'
+	@echo 'make demo-picture    draws docs/demo.png afresh'
+	@echo 'make dist            the ZIP and the floppy image, in $(BUILD)/dist/'
+	@echo 'make check           builds everything and runs every test suite (JOBS=N)'
+	@echo 'make check-freedos FREEDOS_IMAGE=FILE'
+	@echo '                     the scenarios on FreeDOS under QEMU, booted from that floppy'
+	@echo 'make bench           what a tick costs, counted in the CPU emulator'
+	@echo 'make stress          random ticks of the real program, each one checked'
+	@echo '                     (STRESS_TICKS=N, SEED=S repeats a run)'
+	@echo 'make soak            the long live run in DOSBox (SOAK_TICKS=N)'
+	@echo 'make fuzz            the fuzz targets under libFuzzer (FUZZ_RUNS=N,'
+	@echo '                     FUZZ_TARGETS="$(FUZZ_TARGETS)", FUZZ_JOBS=N)'
+	@echo 'make clean           removes $(BUILD)/'
 
 build:
 	@tools/need-packages $(BUILD_PACKAGES)
@@ -64,8 +81,8 @@ demo-picture:
 run:
 	@tools/need-packages $(RUN_PACKAGES)
 	$(call configure)
-	$(call build_targets,kromalt_com)
-	@tools/run-dosbox $(BUILD)/KROMALT.COM examples/KEYWORDS.TXT
+	$(call build_targets,kromalt_com kromoff_com)
+	@tools/run-dosbox $(BUILD)/KROMALT.COM $(BUILD)/KROMOFF.COM examples/KEYWORDS.TXT
 
 dist:
 	@tools/need-packages $(DIST_PACKAGES)
@@ -123,7 +140,13 @@ stress: configure-emu
 FREEDOS_IMAGE ?=
 .PHONY: check-freedos
 check-freedos:
-	@test -n "$(FREEDOS_IMAGE)" || { echo "check-freedos: FREEDOS_IMAGE is not set; give a FreeDOS boot floppy image: make check-freedos FREEDOS_IMAGE=path/to/boot-floppy.img" >&2; exit 2; }
+	@test -n "$(FREEDOS_IMAGE)" || { \
+		echo "check-freedos: FREEDOS_IMAGE is not set. It wants a FreeDOS boot floppy image:"; \
+		echo "a 1.44 MB floppy that boots FreeDOS to its COMMAND.COM (tried: kernel 2040,"; \
+		echo "FreeCOM 0.82 pl3). The FreeDOS project publishes its boot floppy images on its"; \
+		echo "download site, https://www.freedos.org/download/. The suite boots a copy and"; \
+		echo "leaves the image as it is:"; \
+		echo "  make check-freedos FREEDOS_IMAGE=path/to/boot-floppy.img"; exit 2; } >&2
 	@test -f "$(FREEDOS_IMAGE)" || { echo "check-freedos: FREEDOS_IMAGE=$(FREEDOS_IMAGE) is no file" >&2; exit 2; }
 	@tools/need-packages $(FREEDOS_PACKAGES)
 	$(call configure)

@@ -1,4 +1,5 @@
 #include "keywords/keyword_table.h"
+#include "keywords/white_space.h"
 #include "platform/file_stream.h"
 #include "platform/strings.h"
 #include "platform/text_out.h"
@@ -9,11 +10,6 @@ static file_stream keyword_file;
 static char keyword_word[keyword_text_size];
 static char fore_word[color_name_size];
 static char back_word[color_name_size];
-
-static bool is_white_space(int16_t c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // Reads the next white-space separated word. A word longer than the buffer
 // is cut to fit and the rest of it is passed over. False at the end of the

@@ -18,9 +18,6 @@ enum : uint16_t {
 };
 enum : uint8_t { mcb_middle = 'M', mcb_last = 'Z' };
 
-// Where a program segment prefix keeps its environment's segment.
-enum : uint16_t { psp_environment_offset = 0x2C };
-
 uint16_t dos_first_memory_block();                   // 52h: the first MCB's segment
 bool dos_get_upper_memory_link(uint8_t *linked);     // 5802h; false on a DOS without it
 bool dos_set_upper_memory_link(uint8_t linked);      // 5803h

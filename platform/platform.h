@@ -72,6 +72,8 @@ void dos_shrink_and_keep(uint16_t paragraphs);
 void clear_resident_statics();
 
 // The program segment prefix and the program's own image.
+// Where a program segment prefix keeps its environment's segment.
+enum : uint16_t { psp_environment_offset = 0x2C };
 uint16_t psp_segment();
 uint8_t *psp_command_tail();            // PSP:80h, the length byte
 uint16_t psp_memory_top();              // PSP:02h, first segment past the block

@@ -1,13 +1,5 @@
 #include "platform/strings.h"
 
-uint16_t string_length(const char *s)
-{
-    uint16_t n = 0;
-    while (s[n] != '\0')
-        ++n;
-    return n;
-}
-
 void string_copy(char *dest, const char *src, uint16_t size)
 {
     uint16_t i = 0;

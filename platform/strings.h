@@ -5,8 +5,6 @@
 #include <stdint.h>
 #include <stddef.h>
 
-uint16_t string_length(const char *s);
-
 // Copies at most size - 1 bytes of src and always ends dest with a NUL.
 void string_copy(char *dest, const char *src, uint16_t size);
 

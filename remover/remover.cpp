@@ -58,7 +58,7 @@ static void out_decimal(uint32_t value)
 
 // A copy loaded high is found only with upper memory linked into the
 // chain; whoever set the link before gets it back as it was.
-static void survey_all_memory(far_ptr tick_vector, chain_survey_t *survey)
+static void survey_all_memory(far_ptr tick_vector, chain_survey *survey)
 {
     uint8_t linked = 0;
     const bool can_link = dos_get_upper_memory_link(&linked);
@@ -78,7 +78,7 @@ void remover_main()
     }
 
     const far_ptr vector = dos_get_vector(timer_tick_vector);
-    chain_survey_t survey;
+    chain_survey survey;
     survey_all_memory(vector, &survey);
     if (survey.damaged_at != 0) {
         out_text("DOS memory chain damaged at ");
@@ -95,7 +95,7 @@ void remover_main()
 
     // The tick goes back to where the copy passed it on before anything
     // is freed: from then on no tick enters the copy.
-    const resident_copy_t &copy = survey.target;
+    const resident_copy &copy = survey.target;
     const far_ptr entry = {copy.header.entry_offset, copy.psp};
     const far_ptr found = replace_vector_if(timer_tick_vector, entry, copy.header.old_tick_vector);
     if (found.segment != entry.segment || found.offset != entry.offset)

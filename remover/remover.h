@@ -16,18 +16,18 @@ enum : uint8_t {
 };
 
 // A resident copy as the memory chain shows it.
-struct resident_copy_t {
+struct resident_copy {
     uint16_t psp;              // the block's first paragraph
     uint16_t paragraphs;       // the block's size, from its header
     uint16_t environment;      // its environment block, if the copy owns one; 0: none
     uint16_t environment_paragraphs;
-    resident_header_t header;
+    resident_header header;
 };
 
-struct chain_survey_t {
+struct chain_survey {
     uint16_t copies;           // every copy found
     bool target_found;
-    resident_copy_t target;    // the copy whose entry the vector points at
+    resident_copy target;    // the copy whose entry the vector points at
     uint16_t damaged_at;       // the header where the chain broke; 0: whole
     // The name DOS gives the program whose memory the vector points into
     // (its block's header, DOS 4 and later); empty when none is known.
@@ -37,7 +37,7 @@ struct chain_survey_t {
 // Walks DOS's memory chain as it stands (upper memory is the caller's to
 // link in) and finds the copies, and among them the one `tick_vector`
 // enters exactly.
-void survey_memory_chain(far_ptr tick_vector, chain_survey_t *survey);
+void survey_memory_chain(far_ptr tick_vector, chain_survey *survey);
 
 // Called by the platform's entry once the processor and memory checks
 // have passed, static storage is zero and the stack is set up.

@@ -3,14 +3,14 @@
 
 namespace {
 
-struct memory_block_t {
+struct memory_block {
     uint16_t mcb;              // the header's segment; the block follows it
     uint8_t type;
     uint16_t owner;
     uint16_t paragraphs;
 };
 
-void read_block(uint16_t mcb, memory_block_t *b)
+void read_block(uint16_t mcb, memory_block *b)
 {
     b->mcb = mcb;
     b->type = far_read8(mcb, mcb_type);
@@ -20,7 +20,7 @@ void read_block(uint16_t mcb, memory_block_t *b)
 
 // The header after `b`, or 0 when `b` is the last or the chain is broken
 // there (*damaged then says where).
-uint16_t next_block(const memory_block_t &b, uint16_t *damaged)
+uint16_t next_block(const memory_block &b, uint16_t *damaged)
 {
     if (b.type == mcb_last)
         return 0;
@@ -32,7 +32,7 @@ uint16_t next_block(const memory_block_t &b, uint16_t *damaged)
     return (uint16_t)next;
 }
 
-uint32_t block_bytes(const memory_block_t &b)
+uint32_t block_bytes(const memory_block &b)
 {
     return (uint32_t)b.paragraphs * 16u;
 }
@@ -42,7 +42,7 @@ bool signature_matches(uint16_t psp)
     for (uint16_t i = 0; i < sizeof resident_signature; ++i)
         if (far_read8(psp, (uint16_t)(resident_header_offset + i)) != (uint8_t)resident_signature[i])
             return false;
-    return far_read8(psp, resident_header_offset + offsetof(resident_header_t, layout_version)) ==
+    return far_read8(psp, resident_header_offset + offsetof(resident_header, layout_version)) ==
            resident_layout_version;
 }
 
@@ -53,12 +53,12 @@ bool signature_matches(uint16_t psp)
 // removed copy) is none, nor is one whose header could not be right: its
 // entry outside the block, or a saved vector into the block itself, which
 // would be set to point into freed memory.
-bool read_copy(const memory_block_t &b, resident_copy_t *copy)
+bool read_copy(const memory_block &b, resident_copy *copy)
 {
     const uint16_t psp = (uint16_t)(b.mcb + 1u);
     if (b.owner != psp || psp == 0)
         return false;
-    if (block_bytes(b) < resident_header_offset + sizeof(resident_header_t))
+    if (block_bytes(b) < resident_header_offset + sizeof(resident_header))
         return false;
     if (far_read8(psp, 0) != 0xCD || far_read8(psp, 1) != 0x20)
         return false;
@@ -66,13 +66,13 @@ bool read_copy(const memory_block_t &b, resident_copy_t *copy)
         return false;
 
     const uint16_t at = resident_header_offset;
-    resident_header_t h;
+    resident_header h;
     for (uint16_t i = 0; i < sizeof h.signature; ++i)
         h.signature[i] = resident_signature[i];
     h.layout_version = resident_layout_version;
-    h.entry_offset = far_read16(psp, at + offsetof(resident_header_t, entry_offset));
-    h.old_tick_vector.offset = far_read16(psp, at + offsetof(resident_header_t, old_tick_vector));
-    h.old_tick_vector.segment = far_read16(psp, at + offsetof(resident_header_t, old_tick_vector) + 2);
+    h.entry_offset = far_read16(psp, at + offsetof(resident_header, entry_offset));
+    h.old_tick_vector.offset = far_read16(psp, at + offsetof(resident_header, old_tick_vector));
+    h.old_tick_vector.segment = far_read16(psp, at + offsetof(resident_header, old_tick_vector) + 2);
 
     if (h.entry_offset >= block_bytes(b))
         return false;
@@ -92,13 +92,13 @@ bool read_copy(const memory_block_t &b, resident_copy_t *copy)
 // The copy's environment, if it still has one of its own: the PSP names
 // it, and the chain holds a block there that the copy owns. A PSP may
 // name a block long since freed or handed to someone else.
-void find_environment(resident_copy_t *copy)
+void find_environment(resident_copy *copy)
 {
     const uint16_t env = far_read16(copy->psp, psp_environment_offset);
     if (env == 0 || env == copy->psp)
         return;
     uint16_t damaged = 0;
-    memory_block_t b;
+    memory_block b;
     for (uint16_t mcb = dos_first_memory_block(); mcb != 0; mcb = next_block(b, &damaged)) {
         read_block(mcb, &b);
         if (b.type != mcb_middle && b.type != mcb_last)
@@ -137,7 +137,7 @@ void read_owner_name(uint16_t owner, char name[9])
     name[n] = '\0';
 }
 
-bool holds(const memory_block_t &b, far_ptr p)
+bool holds(const memory_block &b, far_ptr p)
 {
     const uint32_t begin = ((uint32_t)b.mcb + 1u) * 16u, at = linear_address(p);
     return at >= begin && at < begin + block_bytes(b);
@@ -145,14 +145,14 @@ bool holds(const memory_block_t &b, far_ptr p)
 
 } // namespace
 
-void survey_memory_chain(far_ptr tick_vector, chain_survey_t *survey)
+void survey_memory_chain(far_ptr tick_vector, chain_survey *survey)
 {
     survey->copies = 0;
     survey->target_found = false;
     survey->damaged_at = 0;
     survey->vector_owner[0] = '\0';
 
-    memory_block_t b;
+    memory_block b;
     for (uint16_t mcb = dos_first_memory_block(); mcb != 0; mcb = next_block(b, &survey->damaged_at)) {
         read_block(mcb, &b);
         if (b.type != mcb_middle && b.type != mcb_last) {
@@ -161,7 +161,7 @@ void survey_memory_chain(far_ptr tick_vector, chain_survey_t *survey)
         }
         if (b.owner != 0 && holds(b, tick_vector))
             read_owner_name(b.owner, survey->vector_owner);
-        resident_copy_t copy;
+        resident_copy copy;
         if (!read_copy(b, &copy))
             continue;
         if (survey->copies != 0xFFFF)

@@ -20,14 +20,14 @@ enum : uint8_t { resident_layout_version = 1 };
 inline constexpr char resident_signature[6] = {'K', 'R', 'O', 'M', 'A', 'L'};
 
 // Byte by byte, as it lies in memory: the fields are not aligned.
-struct __attribute__((packed)) resident_header_t {
+struct __attribute__((packed)) resident_header {
     char signature[6];          // resident_signature, no NUL
     uint8_t layout_version;
     uint16_t entry_offset;      // the interrupt entry, in the copy's segment
     far_ptr old_tick_vector;    // where the copy passes every tick on
 };
 
-static_assert(sizeof(resident_header_t) == 13, "the header is a fixed layout");
-static_assert(offsetof(resident_header_t, layout_version) == 6, "the header is a fixed layout");
-static_assert(offsetof(resident_header_t, entry_offset) == 7, "the header is a fixed layout");
-static_assert(offsetof(resident_header_t, old_tick_vector) == 9, "the header is a fixed layout");
+static_assert(sizeof(resident_header) == 13, "the header is a fixed layout");
+static_assert(offsetof(resident_header, layout_version) == 6, "the header is a fixed layout");
+static_assert(offsetof(resident_header, entry_offset) == 7, "the header is a fixed layout");
+static_assert(offsetof(resident_header, old_tick_vector) == 9, "the header is a fixed layout");

@@ -2,7 +2,7 @@
 #include "resident/resident.h"
 #include "text_page.h"
 
-scan_state_t scan_state;
+scan_statics scan_state;
 
 // How far into the page a pass may go: offsets below this lie below
 // screen_end. Never past the page, whatever screen_end says.
@@ -41,8 +41,7 @@ void tick_handler_body()
         return;
 
     const keyword_entry &entry = keyword_table[k];
-    // Counted here rather than by string_length, which is start-up code
-    // and not kept resident.
+    // Counted here: the resident part calls no start-up code.
     uint8_t length = 0;
     while (entry.keyword_text[length] != '\0')
         ++length;

@@ -4,11 +4,11 @@
 #include <stdint.h>
 
 // All else a pass needs lives in registers for the pass.
-struct scan_state_t {
+struct scan_statics {
     uint8_t current_keyword;   // the entry the next pass looks for
 };
 
-extern scan_state_t scan_state;
+extern scan_statics scan_state;
 
 // The body of the timer-tick interrupt routine; the platform's interrupt
 // entry calls it with DS = ES = SS = the program's segment and DF clear.

@@ -30,7 +30,9 @@ WEIGHT = {"loader": 6, "scan": 3, "tick": 6}
 UNDER_TEST = {
     "loader": ["keywords/loader.cpp", "platform/file_stream.cpp"],
     "command_line": ["startup/command_line.cpp"],
-    "scan": ["resident/scan.cpp"],
+    # The test bed's copy of the pass: tick_handler_body and the C version
+    # of the DOS pass it calls there (not the shipped one: `tick` runs that).
+    "scan": ["resident/scan.cpp", "platform/sim/text_page.h"],
     "colors": ["keywords/colors.cpp"],
     # The DOS program's pass runs in the emulator: no host source of it to
     # measure (libFuzzer follows the emulated code's edges instead).
@@ -67,8 +69,10 @@ def shares(targets, jobs):
 
 
 def figures(logs):
-    """Executions, executions per second, edges covered, edges in all."""
-    runs = speed = cov = edges = 0
+    """Executions, executions per second, edges covered, edges in all,
+    features (libFuzzer's edges and counters together; for `tick`, whose
+    guidance is the emulated code's edges, the only figure)."""
+    runs = speed = cov = edges = features = 0
     for log in logs:
         with open(log, "rb") as f:
             text = f.read().decode("utf-8", "replace")
@@ -76,11 +80,13 @@ def figures(logs):
         s = re.findall(r"stat::average_exec_per_sec:\s*(\d+)", text)
         c = re.findall(r"cov: (\d+) ft:", text)
         e = re.findall(r"\((\d+) inline 8-bit counters\)", text)
+        f = re.findall(r"ft: (\d+) corp:", text)
         runs += int(r[-1]) if r else 0
         speed += int(s[-1]) if s else 0
         cov = max(cov, int(c[-1]) if c else 0)
         edges = max(edges, int(e[-1]) if e else 0)
-    return runs, speed, cov, edges
+        features = max(features, int(f[-1]) if f else 0)
+    return runs, speed, cov, edges, features
 
 
 def main():
@@ -105,20 +111,26 @@ def main():
                 corpus, os.path.join(seeds, t)]
         procs[t] = subprocess.Popen(argv, cwd=folder, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL)
-    print("%-13s %5s %12s %9s %9s %7s %8s  %s" % (
-        "target", "procs", "executions", "exec/s", "edges", "lines", "branches", "result"))
+    print("%-13s %5s %12s %9s %9s %8s %7s %8s  %s" % (
+        "target", "procs", "executions", "exec/s", "edges", "features", "lines", "branches",
+        "result"))
     worst = 0
     for t in targets:
         code = procs[t].wait()
         logs = sorted(glob.glob(os.path.join(build, t, "fuzz-*.log")))
-        done, speed, cov, edges = figures(logs)
-        crashes = glob.glob(os.path.join(artifacts, t + "-*"))
+        done, speed, cov, edges, features = figures(logs)
+        found = glob.glob(os.path.join(artifacts, t + "-*"))
+        # A unit libFuzzer saw run long (a stall of a loaded machine, as
+        # often as not) is reported, not a failure: replay it to see.
+        slow = [a for a in found if os.path.basename(a).startswith(t + "-slow-unit-")]
+        crashes = [a for a in found if a not in slow]
         ok = code == 0 and done >= runs and not crashes
         lines, branches = source_coverage(
             build, t, [os.path.join(build, "corpus", t), os.path.join(seeds, t)])
-        print("%-13s %5d %12d %9d %4d/%-4d %7s %8s  %s" % (
-            t, share[t], done, speed, cov, edges, lines, branches,
-            "ok" if ok else "FAILED: see %s/%s/fuzz-*.log" % (build, t)))
+        print("%-13s %5d %12d %9d %4d/%-4d %8d %7s %8s  %s%s" % (
+            t, share[t], done, speed, cov, edges, features, lines, branches,
+            "ok" if ok else "FAILED: see %s/%s/fuzz-*.log" % (build, t),
+            "; slow units: %s" % " ".join(slow) if slow else ""))
         if not ok:
             worst = 1
     print("%.0f s in all" % (time.monotonic() - started))

@@ -234,13 +234,13 @@ void set_psp_memory_top(uint16_t segment)
 uint16_t psp_environment()
 {
     uint16_t segment;
-    asm volatile("movw %%cs:0x2c, %0" : "=r"(segment) : : "memory");
+    asm volatile("movw %%cs:%c1, %0" : "=r"(segment) : "i"(psp_environment_offset) : "memory");
     return segment;
 }
 
 void set_psp_environment(uint16_t segment)
 {
-    asm volatile("movw %0, %%cs:0x2c" : : "r"(segment) : "memory");
+    asm volatile("movw %0, %%cs:%c1" : : "r"(segment), "i"(psp_environment_offset) : "memory");
 }
 
 uint16_t resident_paragraphs_to(const void *end)

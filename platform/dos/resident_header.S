@@ -1,5 +1,5 @@
 // The resident part's header, placed by com.ld right after the jump at
-// 100h: the layout of resident_header_t (resident/header.h), which the
+// 100h: the layout of resident_header (resident/header.h), which the
 // remover reads in a resident copy. Keep the two in step.
 //
 // old_tick_vector is the header's last field: the one saved vector of a
@@ -13,3 +13,4 @@ resident_header:
     .word tick_entry
 old_tick_vector:
     .word 0, 0                  // offset, segment: set by the start-up
+    .section .note.GNU-stack, "", @progbits   // no executable stack wanted

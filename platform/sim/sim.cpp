@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/entry_messages.h"
 #include "resident/scan.h"
 #include "startup/startup.h"
 #include "text_page.h"
@@ -338,12 +339,16 @@ uint16_t psp_segment() { return config->psp; }
 uint8_t *psp_command_tail() { return sim_psp_bytes + 0x80; }
 uint16_t psp_memory_top() { return memory_top_field; }
 void set_psp_memory_top(uint16_t segment) { memory_top_field = segment; }
-uint16_t psp_environment() { return (uint16_t)(sim_psp_bytes[0x2C] | sim_psp_bytes[0x2D] << 8); }
+uint16_t psp_environment()
+{
+    const uint8_t *field = sim_psp_bytes + psp_environment_offset;
+    return (uint16_t)(field[0] | field[1] << 8);
+}
 
 void set_psp_environment(uint16_t segment)
 {
-    sim_psp_bytes[0x2C] = (uint8_t)segment;
-    sim_psp_bytes[0x2D] = (uint8_t)(segment >> 8);
+    sim_psp_bytes[psp_environment_offset] = (uint8_t)segment;
+    sim_psp_bytes[psp_environment_offset + 1] = (uint8_t)(segment >> 8);
 }
 
 uint16_t resident_paragraphs_to(const void *end)
@@ -390,7 +395,7 @@ sim_result sim_run(const sim_config &cfg)
         // The entry's own check, before any static storage is touched.
         if (!block_holds_program(cfg.psp, memory_top_field, cfg.image_paragraphs)) {
             log_call("09");
-            result->output += "Not enough memory";
+            result->output += NOT_ENOUGH_MEMORY_TEXT;
             dos_terminate(254);
         }
         program_main();

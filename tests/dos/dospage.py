@@ -8,6 +8,7 @@ import os
 import re
 
 from dosrun import CAPTURE_BYTES, CELLS
+import dosrun
 
 MESSAGES_H = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
                           "..", "startup", "messages.h")
@@ -164,3 +165,11 @@ def map_symbol(map_path, name):
                     parts[0].startswith("0x"):
                 return int(parts[0], 16)
     return None
+
+
+def page_text(page):
+    """The character bytes of a captured page, one row a line."""
+    return "\n".join(
+        bytes(page[2 * (r * dosrun.COLUMNS + c)]
+              for c in range(dosrun.COLUMNS)).decode("cp437").rstrip()
+        for r in range(dosrun.ROWS))

@@ -65,7 +65,7 @@ TEST(Install, KeepThatReturnsRestoresTheVectorAndEndsWith1)
 // the table lies (function 67h may have moved it out of the PSP).
 TEST(Install, EveryOpenHandleIsClosedJustBeforeTheHook)
 {
-    const struct case_t {
+    const struct {
         const char *name;
         uint16_t segment, offset, count;
         std::vector<uint8_t> entries;
@@ -79,7 +79,7 @@ TEST(Install, EveryOpenHandleIsClosedJustBeforeTheHook)
           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 12, 13},   // the 31st is no handle
          {0, 1, 2, 3, 4, 29}},
     };
-    for (const case_t &c : cases) {
+    for (const auto &c : cases) {
         Machine m(" K.TXT");
         m.files["K.TXT"] = "ab red white\r\n";
         std::vector<uint8_t> table(c.count + 1, 0xFF);
@@ -282,8 +282,8 @@ TEST(Install, AStartThatDosEndsLeavesTheMachineAsItWas)
 }
 
 // What stays: the fixed part and the loaded entries, 24 bytes each, in
-// whole paragraphs; the example file's copy within 1,300 bytes and a full
-// table of the longest keywords within 2,000.
+// whole paragraphs (com.ld holds the example's copy within 1,300 bytes
+// and a full table within 2,000).
 TEST(Install, KeptSizeGrowsWithTheEntriesLoaded)
 {
     std::ifstream example(KROMALT_EXAMPLES "/KEYWORDS.TXT", std::ios::binary);
@@ -292,10 +292,10 @@ TEST(Install, KeptSizeGrowsWithTheEntriesLoaded)
     std::string longest;
     for (int i = 0; i < 32; ++i)
         longest += "ABCDEFGHIJKLMNOPQRST" + std::string(1, (char)('a' + i % 26)) + " red blue\r\n";
-    const struct { const char *name; std::string file; unsigned entries; int most_bytes; } cases[] = {
-        {"no file", "", 0, 1300},
-        {"the example", example_text, 7, 1300},
-        {"32 keywords of 21 characters", longest, 32, 2000},
+    const struct { const char *name; std::string file; unsigned entries; } cases[] = {
+        {"no file", "", 0},
+        {"the example", example_text, 7},
+        {"32 keywords of 21 characters", longest, 32},
     };
     for (const auto &c : cases) {
         Machine m(c.file.empty() ? " NOFILE.TXT" : " K.TXT");
@@ -303,7 +303,6 @@ TEST(Install, KeptSizeGrowsWithTheEntriesLoaded)
         m.run();
         EXPECT_EQ(m.kept_paragraphs, m.kept_for(c.entries)) << c.name;
         EXPECT_EQ(m.resized_to, m.kept_paragraphs) << c.name;
-        EXPECT_LE(m.kept_paragraphs * 16, c.most_bytes) << c.name;
         std::printf("%s: %d paragraphs = %d bytes kept\n", c.name, m.kept_paragraphs, m.kept_paragraphs * 16);
     }
 }

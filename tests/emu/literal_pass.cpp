@@ -1,8 +1,11 @@
-// The straightforward tick pass the bench measures KROMALT's against: each
-// step as it reads, far pointers compared by linear address on every cell,
-// the scanner's state in statics. Built with the program's own DOS flags
-// into a .COM of its own (LITERAL.COM).
+// The straightforward tick pass the bench measures KROMALT's against: the
+// reference pass (tests/shared/reference_pass.h), each step as it reads,
+// on far pointers compared by linear address on every cell, the scanner's
+// state in statics. Built with the program's own DOS flags into a .COM of
+// its own (LITERAL.COM).
 #include <stdint.h>
+
+#include "tests/shared/reference_pass.h"
 
 struct far_pointer {
     uint16_t offset;
@@ -22,80 +25,41 @@ void literal_tick();
 }
 
 static uint8_t current_keyword;
-static far_pointer match_start;
-static far_pointer scan_pos;
-static uint8_t in_match;
-static uint8_t match_pos;
-static uint8_t paint_index;
-static uint8_t keyword_len;
-static uint8_t paint_attr;
+static reference_scan_state<far_pointer> state;   // in statics, as the algorithm has it
 
 static uint32_t linear(far_pointer p)
 {
     return (uint32_t)p.segment * 16u + p.offset;
 }
 
-// What a far pointer's use costs: the segment loaded on every access.
-static uint8_t far_read(far_pointer p)
-{
-    uint8_t c;
-    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
-                 : "=q"(c) : "r"(p.segment), "r"((uint32_t)p.offset) : "memory");
-    return c;
-}
-
-static void far_write(far_pointer p, uint8_t value)
-{
-    asm volatile("movw %w0, %%fs\n\tmovb %1, %%fs:(%2)"
-                 : : "r"(p.segment), "q"(value), "r"((uint32_t)p.offset) : "memory");
-}
-
-static uint8_t length_of(const char *text)
-{
-    uint8_t n = 0;
-    while (text[n] != '\0')
-        ++n;
-    return n;
-}
+// The page through far pointers: the segment loaded on every access, and
+// the end compared by linear address on every cell.
+struct far_page {
+    static far_pointer first() { return far_pointer{0, 0xB800}; }
+    static bool before_end(far_pointer p) { return linear(p) < linear(literal_screen_end); }
+    static void next(far_pointer &p) { p.offset += 2; }
+    static uint8_t character(far_pointer p)
+    {
+        uint8_t c;
+        asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
+                     : "=q"(c) : "r"(p.segment), "r"((uint32_t)p.offset) : "memory");
+        return c;
+    }
+    static void paint(far_pointer p, uint8_t attr)
+    {
+        ++p.offset;
+        asm volatile("movw %w0, %%fs\n\tmovb %1, %%fs:(%2)"
+                     : : "r"(p.segment), "q"(attr), "r"((uint32_t)p.offset) : "memory");
+    }
+};
 
 void literal_tick()
 {
     asm volatile("cli" : : : "memory");
 
-    scan_pos.segment = 0xB800;
-    scan_pos.offset = 0;
-    in_match = 0;
-    match_pos = 0;
-
-    const char *keyword = literal_keyword_text[current_keyword];
-    keyword_len = length_of(keyword);
-    paint_attr = (uint8_t)((uint16_t)(literal_back_attr[current_keyword] << 4) |
-                           literal_fore_attr[current_keyword]);
-
-    while (linear(scan_pos) < linear(literal_screen_end)) {
-        if (far_read(scan_pos) == (uint8_t)keyword[match_pos]) {
-            if (in_match == 0) {
-                in_match = 1;
-                match_start = scan_pos;
-            }
-            ++match_pos;
-            if (match_pos >= keyword_len) {
-                scan_pos = match_start;
-                match_pos = 0;
-                for (paint_index = 0; paint_index < keyword_len; ++paint_index) {
-                    far_pointer attr = scan_pos;
-                    ++attr.offset;
-                    far_write(attr, paint_attr);
-                    scan_pos.offset += 2;
-                }
-                in_match = 0;
-            }
-        } else {
-            match_pos = 0;
-            in_match = 0;
-        }
-        scan_pos.offset += 2;
-    }
+    far_page page;
+    reference_scan(page, state, literal_keyword_text[current_keyword],
+                   (uint8_t)((uint16_t)(literal_back_attr[current_keyword] << 4) | literal_fore_attr[current_keyword]));
 
     ++current_keyword;
     if (current_keyword >= literal_keyword_count)

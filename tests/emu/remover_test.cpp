@@ -115,7 +115,7 @@ TEST(Remover, TheResidentHeaderIsWhereTheRemoverLooks)
 {
     Machine m(" A B");
     start_kromalt(m);
-    resident_header_t h;
+    resident_header h;
     uc_mem_read(m.uc, linear(load_segment, resident_header_offset), &h, sizeof h);
     EXPECT_EQ(std::memcmp(h.signature, resident_signature, sizeof h.signature), 0);
     EXPECT_EQ(h.layout_version, resident_layout_version);
@@ -132,7 +132,7 @@ TEST(Remover, TheResidentHeaderIsWhereTheRemoverLooks)
 TEST(Remover, LookAlikesAreNeitherFreedNorUnhooked)
 {
     const uint16_t tick_entry = (uint16_t)read_map().at("tick_entry");
-    const struct case_t {
+    const struct {
         const char *name;
         uint16_t copy_owner;
         bool spoil_psp;
@@ -143,7 +143,7 @@ TEST(Remover, LookAlikesAreNeitherFreedNorUnhooked)
         {"the resident image, in its own block that does not start as a PSP", load_segment, true, load_segment},
         {"KROMALT.COM as data in an editor's block", other_program, false, editor_psp},
     };
-    for (const case_t &c : cases) {
+    for (const auto &c : cases) {
         Machine m(" A B");
         start_kromalt(m);
         lay_chain(m, c.copy_owner);

@@ -13,12 +13,6 @@ using namespace emu;
 
 namespace {
 
-// The literal pass on the emulator's copy of the page, up to B800:0F9F.
-void reference_pass(Page &page, const std::string &keyword, uint8_t attr)
-{
-    reference_paint(page.data(), keyword.c_str(), attr, 0, page_start + page_bytes - 1);
-}
-
 struct keyword_entry {
     std::string text;
     const char *fore, *back;
@@ -131,7 +125,7 @@ TEST(Resident, TicksPaintWithGarbageAboveTheKeptBlockAndTouchNothingThere)
     r.m.write_page(page);
     for (int pass = 0; pass < 6; ++pass) {
         const keyword_entry &k = fixture_keywords[pass % fixture_keywords.size()];
-        reference_pass(page, k.text, k.attr);
+        reference_paint_page(page.data(), k.text.c_str(), k.attr);
         r.tick();
         EXPECT_TRUE(r.m.read_page() == page) << "pass " << pass << ", keyword " << k.text;
         EXPECT_TRUE(r.t.outside.empty()) << "pass " << pass << ": first access outside the kept block at "
@@ -173,7 +167,7 @@ TEST(Resident, DosPassMatchesTheAlgorithmOnRandomPages)
             const size_t k = (size_t)pass % entries.size();
             uc_mem_read(r.m.uc, table + 24 * k + 22, &fore, 1);
             uc_mem_read(r.m.uc, table + 24 * k + 23, &back, 1);
-            reference_pass(page, entries[k].text, (uint8_t)(fore | back << 4));
+            reference_paint_page(page.data(), entries[k].text.c_str(), (uint8_t)(fore | back << 4));
             r.tick();
             ASSERT_TRUE(r.m.read_page() == page) << "round " << round << " pass " << pass;
             ASSERT_TRUE(r.t.outside.empty());

@@ -10,6 +10,7 @@
 //   emu_stress [--ticks N] [--seed S]     (make stress STRESS_TICKS=N SEED=S)
 #include "machine.h"
 
+#include "keywords/white_space.h"
 #include "resident/resident.h"
 #include "resident/scan.h"
 #include "text_page.h"
@@ -64,8 +65,6 @@ struct KeywordFile {
     std::string alphabet;   // the characters keywords and screens favour
     std::string text;
 };
-
-bool is_white_space(uint8_t c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 // Any byte a keyword can hold: no white space, no NUL, no Ctrl-Z.
 char keyword_char(Rng &r)

@@ -110,34 +110,6 @@ class Qmp:
             pass
 
 
-_KEY_NAMES = {" ": "spc", "\r": "ret", ".": "dot", "-": "minus",
-              "\\": "backslash", ":": "shift-semicolon", "+": "shift-equal",
-              "_": "shift-minus"}
-
-
-def keys_for(text):
-    """The key presses that type `text` on a US keyboard."""
-    keys = []
-    for ch in text:
-        if ch in _KEY_NAMES:
-            keys.append(_KEY_NAMES[ch])
-        elif ch.isdigit() or ch.islower():
-            keys.append(ch)
-        elif ch.isupper():
-            keys.append("shift-" + ch.lower())
-        else:
-            raise ValueError("no key for %r" % ch)
-    return keys
-
-
-def screen_text(page):
-    """The character bytes of a page, one row a line."""
-    return "\n".join(
-        bytes(page[2 * (r * dosrun.COLUMNS + c)]
-              for c in range(dosrun.COLUMNS)).decode("cp437").rstrip()
-        for r in range(dosrun.ROWS))
-
-
 class Result(dosrun.Result):
     def __init__(self, root, folder, timed_out, finished, seconds, log,
                  status, screen):

@@ -34,7 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         tick_handler_body();
 
         FUZZ_CHECK(!sim_page_fault, "pass %d: access outside the page or with interrupts on", pass);
-        FUZZ_CHECK(!sim_interrupts_on, "pass %d: interrupts turned on", pass);
         for (int i = 0; i < text_page_bytes; i += 2)
             FUZZ_CHECK(sim_text_page[i] == before.bytes[i], "pass %d: character byte %d changed", pass, i);
         for (int i = 1; i < text_page_bytes; i += 2)

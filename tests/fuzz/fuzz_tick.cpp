@@ -3,15 +3,15 @@
 // pass written out literally, on any page, table and screen_end, a few
 // ticks in a row. Each tick must paint exactly what the literal pass
 // paints, read no character byte twice and no more than 2,000 in all,
-// touch no memory but the page, the resident block and 8 bytes of the
-// interrupted stack, take the keywords in turn, and hand the interrupted
-// program back its registers.
+// touch no byte but those of the page, the resident block, the video mode
+// and 8 of the interrupted stack, take the keywords in turn, and hand the
+// interrupted program back its registers.
 //
 // The resident part is set up as the start-up leaves it (the image loaded
 // at 100h, its resident statics cleared, the table, screen_end and the
 // previous tick owner in place) without running the start-up, so that an
 // execution costs a few ticks. libFuzzer is led by the emulated code too:
-// each edge between the pass's blocks counts.
+// each edge between the blocks of the resident code counts.
 //
 // Input: as pass_input.h reads it, with 1 or 2 ticks.
 #include <cstdint>
@@ -41,6 +41,7 @@ enum : uint32_t {
     foreground_sp = 0x0100,
     page_start = 0xB8000,
     page_bytes = 4000,
+    bios_video_mode = 0x449,
 };
 
 uint32_t linear(uint32_t seg, uint32_t off) { return seg * 16u + off; }
@@ -84,9 +85,12 @@ struct Machine {
         resident_begin = linear(load_segment, 0);
         resident_end = at("resident_end");
         code_end = at("resident_data");
-        // Only what a tick may touch is memory at all, so that any other
-        // access stops the run: the page holding the previous owner's
-        // IRET, the resident block, the interrupted stack, the text page.
+        // Unicorn maps whole 4 KiB pages: the ones holding what a tick may
+        // touch (the previous owner's IRET, the resident block, the
+        // interrupted stack, the text page). Within them every access is
+        // held to exactly what a tick may touch (allowed()), so that a stray
+        // one into the vector table, the BIOS data area, the transient part
+        // or the rest of a page fails the run.
         auto map_pages = [&](uint32_t from, uint32_t to) {
             from &= ~0xFFFu;
             to = (to + 0xFFFu) & ~0xFFFu;
@@ -102,10 +106,11 @@ struct Machine {
         std::vector<uint8_t> zero(resident_end - at("resident_bss_start"));
         uc_mem_write(uc, at("resident_bss_start"), zero.data(), zero.size());
         uc_hook h;
-        uc_hook_add(uc, &h, UC_HOOK_BLOCK, (void *)on_block, this, at("tick_entry"), code_end - 1);
+        // Every block of the resident code, from the jump at 100h to its
+        // data: the pass and tick_handler_body lie below tick_entry.
+        uc_hook_add(uc, &h, UC_HOOK_BLOCK, (void *)on_block, this, linear(load_segment, 0x100), code_end - 1);
         uc_hook_add(uc, &h, UC_HOOK_MEM_READ, (void *)on_page_read, this, page_start, page_start + page_bytes - 1);
-        uc_hook_add(uc, &h, UC_HOOK_MEM_WRITE, (void *)on_stack_write, this, linear(foreground_stack, 0),
-                    linear(foreground_stack, foreground_sp) - 1);
+        uc_hook_add(uc, &h, UC_HOOK_MEM_READ | UC_HOOK_MEM_WRITE, (void *)on_access, this, 1, 0);
     }
     ~Machine() { uc_close(uc); }
 
@@ -123,11 +128,22 @@ struct Machine {
             if (a < page_start + page_bytes && (a - page_start) % 2 == 0)
                 ++m->char_reads[(a - page_start) / 2];
     }
-    // The interrupted program's stack: at most 8 bytes of it, the
-    // interrupt's own frame and AX.
-    static void on_stack_write(uc_engine *, uc_mem_type, uint64_t address, int, int64_t, Machine *m)
+    // What a tick may touch: its stack in the PSP (5Ch to FFh), the
+    // resident code and data (written only from resident_data on), the
+    // page, 8 bytes of the interrupted stack (the interrupt's own frame
+    // and AX), and it reads the BIOS's video mode at 0040:0049. The jump
+    // to the previous owner's IRET is a fetch, no read.
+    bool allowed(uint32_t from, uint32_t to, bool write) const
     {
-        if ((uint32_t)address < linear(foreground_stack, foreground_sp) - 8)
+        auto within = [&](uint32_t begin, uint32_t end) { return from >= begin && to <= end; };
+        const uint32_t stack = linear(foreground_stack, foreground_sp);
+        return within(linear(load_segment, 0x5C), write ? linear(load_segment, 0x100) : resident_end) ||
+               within(code_end, resident_end) || within(page_start, page_start + page_bytes) ||
+               within(stack - 8, stack) || (!write && within(bios_video_mode, bios_video_mode + 1));
+    }
+    static void on_access(uc_engine *, uc_mem_type type, uint64_t address, int size, int64_t, Machine *m)
+    {
+        if (!m->allowed((uint32_t)address, (uint32_t)address + (uint32_t)size, type == UC_MEM_WRITE))
             m->outside = true;
     }
 
@@ -220,7 +236,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (uint32_t cell = 0; cell < page_bytes / 2; ++cell)
             FUZZ_CHECK(machine.char_reads[cell] <= 1, "tick %d: cell %u's character read %u times", tick, cell,
                        machine.char_reads[cell]);
-        FUZZ_CHECK(!machine.outside, "tick %d: more than 8 bytes used on the interrupted stack", tick);
+        FUZZ_CHECK(!machine.outside, "tick %d: an access beyond the PSP's stack area, the resident block, the page, "
+                   "8 bytes of the interrupted stack and the video mode", tick);
     }
     return 0;
 }

@@ -10,7 +10,7 @@
 // resize, so a refusal must put it back.
 TEST(Install, ResizeAcceptedRefusedOrNothingToShrink)
 {
-    const struct case_t {
+    const struct {
         const char *name;
         uint16_t block, image, resident;
         bool refuse;
@@ -23,7 +23,7 @@ TEST(Install, ResizeAcceptedRefusedOrNothingToShrink)
          {"4A 1000 0200"}, 0x0200},
         {"nothing to shrink: no resize", 0x0200, 0x0200, 0x0200, false, {}, 0x0200},
     };
-    for (const case_t &k : cases) {
+    for (const auto &k : cases) {
         sim_config c = config_with(" x y");
         c.block_paragraphs = k.block;
         c.image_paragraphs = k.image;
@@ -47,7 +47,7 @@ TEST(Install, ResizeAcceptedRefusedOrNothingToShrink)
 // the size kept ends at its last loaded entry, rounded up to a paragraph.
 TEST(Install, KeptSizeFollowsTheEntriesLoaded)
 {
-    const struct case_t {
+    const struct {
         const char *name, *tail, *file;
         uint16_t extra;   // paragraphs kept past the fixed part
     } cases[] = {
@@ -59,7 +59,7 @@ TEST(Install, KeptSizeFollowsTheEntriesLoaded)
         {"seven, as the example: 168 bytes", " KEYS.TXT", "a red blue\nb red blue\nc red blue\nd red blue\n"
                                                           "e red blue\nf red blue\ng red blue\n", 11},
     };
-    for (const case_t &k : cases) {
+    for (const auto &k : cases) {
         sim_config c = config_with(k.tail, "KEYS.TXT", k.file);
         sim_result r = sim_run(c);
         EXPECT_EQ(r.end, sim_end::kept) << k.name;
@@ -126,7 +126,7 @@ TEST(Install, KeepThatReturnsUnhooksAndFails)
 TEST(Install, EveryOpenHandleIsClosedJustBeforeTheHook)
 {
     const uint8_t free = handle_unused;
-    const struct case_t {
+    const struct {
         const char *name;
         std::vector<uint8_t> handles;
         uint16_t count;
@@ -140,7 +140,7 @@ TEST(Install, EveryOpenHandleIsClosedJustBeforeTheHook)
         {"entries past the table's size are not handles", {1, 1, 1, 0, 2, 1, free, 1}, 7,
          {"3E 0", "3E 1", "3E 2", "3E 3", "3E 4", "3E 5"}},
     };
-    for (const case_t &k : cases) {
+    for (const auto &k : cases) {
         for (bool console : {true, false}) {
             sim_config c = config_with(" KEYS.TXT", "KEYS.TXT", "DIR red blue\n");
             c.handles = k.handles;

@@ -20,9 +20,9 @@ const uint16_t copy_paragraphs = 0x00EB;
 const uint16_t self = 0xFFFF;   // owner: the block's own PSP
 
 // Where the header's fields lie in a copy's segment.
-const uint16_t at_version = resident_header_offset + offsetof(resident_header_t, layout_version);
-const uint16_t at_entry = resident_header_offset + offsetof(resident_header_t, entry_offset);
-const uint16_t at_vector = resident_header_offset + offsetof(resident_header_t, old_tick_vector);
+const uint16_t at_version = resident_header_offset + offsetof(resident_header, layout_version);
+const uint16_t at_entry = resident_header_offset + offsetof(resident_header, entry_offset);
+const uint16_t at_vector = resident_header_offset + offsetof(resident_header, old_tick_vector);
 
 class Remover : public ::testing::Test {
 protected:
@@ -212,7 +212,7 @@ TEST_F(Remover, RefusesWhenTheTickIsNotExactlyTheCopysEntry)
 TEST_F(Remover, LookAlikesAreNeverTakenForACopy)
 {
     const far_ptr saved = bios_tick;
-    const struct case_t {
+    const struct {
         const char *name;
         uint16_t owner;         // self, another PSP, or 0 (free)
         uint16_t paragraphs;
@@ -222,7 +222,7 @@ TEST_F(Remover, LookAlikesAreNeverTakenForACopy)
         {"a free block still holding a removed copy", 0, copy_paragraphs, nullptr},
         {"the bytes as data, not after the jump (an editor with the file open)", self, copy_paragraphs,
          [](uint16_t psp) {
-             for (uint16_t i = 0; i < sizeof(resident_header_t); ++i) {
+             for (uint16_t i = 0; i < sizeof(resident_header); ++i) {
                  sim_poke8(psp, (uint16_t)(0x803 + i), sim_peek8(psp, (uint16_t)(0x103 + i)));
                  sim_poke8(psp, (uint16_t)(0x103 + i), 0x90);
              }
@@ -240,7 +240,7 @@ TEST_F(Remover, LookAlikesAreNeverTakenForACopy)
              sim_poke16(psp, at_vector + 2, psp);
          }},
     };
-    for (const case_t &c : cases) {
+    for (const auto &c : cases) {
         SetUp();
         dos_blocks();
         const uint16_t psp = add_block(c.owner, c.paragraphs);
@@ -279,7 +279,7 @@ TEST_F(Remover, ALookAlikeTheTickEntersBesideARealCopyIsRefused)
 // chain that the copy owns; otherwise only the copy's own block is freed.
 TEST_F(Remover, FreesTheEnvironmentOnlyWhenItIsTheCopys)
 {
-    const struct case_t {
+    const struct {
         const char *name;
         uint16_t env_owner;     // of the block the PSP names; self: the copy
         bool name_a_block;      // the PSP names a block's first paragraph
@@ -292,7 +292,7 @@ TEST_F(Remover, FreesTheEnvironmentOnlyWhenItIsTheCopys)
         {"free since", 0, true, false, false},
         {"inside a block, not at its start", self, false, false, false},
     };
-    for (const case_t &c : cases) {
+    for (const auto &c : cases) {
         SetUp();
         dos_blocks();
         const uint16_t env_mcb = next_mcb;

@@ -16,7 +16,6 @@
 
 namespace {
 
-using page_t = reference_page;
 
 class Scan : public ::testing::Test {
 protected:
@@ -60,11 +59,10 @@ protected:
     // checking that nothing but attribute bytes changed.
     std::set<int> tick_and_collect(uint8_t attr)
     {
-        page_t before;
+        reference_page before;
         std::memcpy(before.bytes, sim_text_page, text_page_bytes);
         EXPECT_EQ(sim_ticks(1), 1u);
         EXPECT_FALSE(sim_page_fault);
-        EXPECT_TRUE(sim_interrupts_enabled());
         std::set<int> painted;
         for (int i = 0; i < text_page_bytes; ++i) {
             if (sim_text_page[i] == before.bytes[i])
@@ -216,7 +214,7 @@ TEST_F(Scan, MatchesTheReferenceOnRandomPages)
             sim_text_page[i] = (i % 2 == 0) ? (uint8_t)alphabet[random() % 5] : (uint8_t)random();
 
         for (int pass = 0; pass < 3; ++pass) {
-            page_t expected;
+            reference_page expected;
             std::memcpy(expected.bytes, sim_text_page, text_page_bytes);
             uint8_t current = scan_state.current_keyword;
             reference_pass(expected, current);

@@ -1,32 +1,37 @@
 // The pass exactly as the algorithm is written, far pointers and all: the
 // one pass every other is held against (the test bed's, the DOS program's
-// in the emulator, the checker's picture). Plain C++, no project headers,
-// so that any test can include it.
+// in the emulator, the checker's picture), and the straightforward pass
+// the bench runs beside the program's (tests/emu/literal_pass.cpp builds
+// it for DOS). Plain C++ over <stdint.h> alone, no project headers, so
+// that any test, and a DOS build, can include it.
 #pragma once
 
 #include <stdint.h>
-#include <string.h>
 
-struct reference_page {
-    uint8_t bytes[4000];
+// The scanner's variables, as the algorithm names them; `Address` is
+// where a cell lies (a linear address here, a far pointer on DOS).
+template <typename Address>
+struct reference_scan_state {
+    Address scan_pos, match_start;
+    uint8_t in_match, match_pos, paint_index, len, attr;
 };
 
-// One pass for `keyword` in the colours `fore` and `back` over a page at
-// B800:0000, up to `screen_end` given as a linear address. Memory past
-// the page's 4000 bytes is no part of the scan, whatever the end says.
-inline void reference_paint(uint8_t *page, const char *keyword, uint8_t fore, uint8_t back, uint32_t screen_end)
+// One pass for `keyword` in attribute `attr`. `Page` says how cells are
+// reached: first() the first cell, before_end(a) whether the scan goes on
+// at a, next(a) moves a to the next cell, character(a) reads the
+// character byte at a and paint(a, attr) writes the attribute byte.
+template <typename Page, typename Address>
+inline void reference_scan(Page &page, reference_scan_state<Address> &s, const char *keyword, uint8_t attr)
 {
-    struct { uint32_t scan_pos, match_start; uint8_t in_match, match_pos, paint_index, len, attr; } s{};
-    const uint32_t base = 0xB800u * 16u;
-    uint32_t end = screen_end;
-    if (end > base + 4000u)
-        end = base + 4000u;
-    s.scan_pos = base;
-    s.len = (uint8_t)strlen(keyword);
-    s.attr = (uint8_t)((uint16_t)(back << 4) | fore);
-    while (s.scan_pos < end) {
-        uint8_t c = page[s.scan_pos - base];
-        if (c == (uint8_t)keyword[s.match_pos]) {
+    s.scan_pos = page.first();
+    s.in_match = 0;
+    s.match_pos = 0;
+    s.len = 0;
+    while (keyword[s.len] != '\0')
+        ++s.len;
+    s.attr = attr;
+    while (page.before_end(s.scan_pos)) {
+        if (page.character(s.scan_pos) == (uint8_t)keyword[s.match_pos]) {
             if (s.in_match == 0) {
                 s.in_match = 1;
                 s.match_start = s.scan_pos;
@@ -36,8 +41,8 @@ inline void reference_paint(uint8_t *page, const char *keyword, uint8_t fore, ui
                 s.scan_pos = s.match_start;
                 s.match_pos = 0;
                 for (s.paint_index = 0; s.paint_index < s.len; ++s.paint_index) {
-                    page[s.scan_pos - base + 1] = s.attr;
-                    s.scan_pos += 2;
+                    page.paint(s.scan_pos, s.attr);
+                    page.next(s.scan_pos);
                 }
                 s.in_match = 0;
             }
@@ -45,6 +50,41 @@ inline void reference_paint(uint8_t *page, const char *keyword, uint8_t fore, ui
             s.match_pos = 0;
             s.in_match = 0;
         }
-        s.scan_pos += 2;
+        page.next(s.scan_pos);
     }
+}
+
+struct reference_page {
+    uint8_t bytes[4000];
+};
+
+// A page at B800:0000 held in ordinary memory, cells by linear address.
+struct reference_linear_page {
+    uint8_t *bytes;
+    uint32_t end;
+    static constexpr uint32_t base = 0xB800u * 16u;
+    uint32_t first() const { return base; }
+    bool before_end(uint32_t a) const { return a < end; }
+    static void next(uint32_t &a) { a += 2; }
+    uint8_t character(uint32_t a) const { return bytes[a - base]; }
+    void paint(uint32_t a, uint8_t attr) { bytes[a - base + 1] = attr; }
+};
+
+// One pass for `keyword` in the colours `fore` and `back` over a page at
+// B800:0000 held in `bytes`, up to `screen_end` given as a linear address.
+// Memory past the page's 4000 bytes is no part of the scan, whatever the
+// end says.
+inline void reference_paint(uint8_t *bytes, const char *keyword, uint8_t fore, uint8_t back, uint32_t screen_end)
+{
+    reference_linear_page page{bytes, screen_end};
+    if (page.end > reference_linear_page::base + 4000u)
+        page.end = reference_linear_page::base + 4000u;
+    reference_scan_state<uint32_t> s{};
+    reference_scan(page, s, keyword, (uint8_t)((uint16_t)(back << 4) | fore));
+}
+
+// The pass over the whole page (screen_end at B800:0F9F) in attribute `attr`.
+inline void reference_paint_page(uint8_t *bytes, const char *keyword, uint8_t attr)
+{
+    reference_paint(bytes, keyword, attr, 0, 0xB8000u + 4000u - 1);
 }

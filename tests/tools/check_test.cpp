@@ -421,12 +421,6 @@ TEST(ScreenText, Utf8IsConvertedOtherBytesAreCodePage437)
     EXPECT_EQ(error, "line 1: U+20AC has no character in code page 437");
 }
 
-// The literal pass over the whole page.
-void reference_pass(uint8_t *page, const std::string &keyword, uint8_t attr)
-{
-    reference_paint(page, keyword.c_str(), attr, 0, 0xB8000 + screen_page_bytes - 1);
-}
-
 TEST(Checker, ScreenAsTheProgramPaintsIt)
 {
     std::string keywords = "ab +white red\r\nGr\x94\xE1" "e +yellow blue\r\n"
@@ -446,11 +440,11 @@ TEST(Checker, ScreenAsTheProgramPaintsIt)
     uint8_t expected[screen_page_bytes];
     std::string error;
     ASSERT_TRUE(screen_text_to_page(screen, expected, &error));
-    reference_pass(expected, "ab", 0x4F);
-    reference_pass(expected, "Gr\x94\xE1" "e", 0x1E);
-    reference_pass(expected, "\xBA", 0x0A);
-    reference_pass(expected, "ab", 0x06);
-    reference_pass(expected, "zz", 0x00);
+    reference_paint_page(expected, "ab", 0x4F);
+    reference_paint_page(expected, "Gr\x94\xE1" "e", 0x1E);
+    reference_paint_page(expected, "\xBA", 0x0A);
+    reference_paint_page(expected, "ab", 0x06);
+    reference_paint_page(expected, "zz", 0x00);
     // The rules' own corner cases are on this screen: "abab", "aab", a
     // match across the row end. Make sure they showed.
     EXPECT_EQ(expected[2 * 5 + 1], 0x06);       // "ab"

@@ -14,9 +14,9 @@
 
 namespace {
 
-struct page_t {
+struct screen_page {
     uint8_t bytes[screen_page_bytes];
-    page_t()
+    screen_page()
     {
         for (unsigned c = 0; c < 2000; ++c) {
             bytes[2 * c] = ' ';
@@ -111,7 +111,7 @@ protected:
     }
     void TearDown() override { std::remove(path.c_str()); }
 
-    page_t page;
+    screen_page page;
     std::string path;
     rgb_image image;
 };
@@ -166,7 +166,7 @@ TEST_F(Picture, PaletteBrownAndTheVisiblePhaseOfBlink)
 
 TEST(Picture8, NarrowCells)
 {
-    page_t page;
+    screen_page page;
     rgb_image image = draw_text_page(page.bytes, font(), 8);
     EXPECT_EQ(image.width, 640u);
     EXPECT_EQ(image.height, 400u);
@@ -174,7 +174,7 @@ TEST(Picture8, NarrowCells)
 
 TEST(Terminal, AnsiTextOfAPage)
 {
-    page_t page;
+    screen_page page;
     page.put(0, 0, "ab", 0x07);
     page.put(0, 2, "X", 0x8C);
     page.put(0, 3, "\xC9\x01", 0x1E);
@@ -189,7 +189,7 @@ TEST(Terminal, AnsiTextOfAPage)
 
 TEST(Terminal, BlankPageIsEmpty)
 {
-    page_t page;
+    screen_page page;
     EXPECT_EQ(text_page_to_ansi(page.bytes, ansi_colors::palette), "");
     page.put(5, 10, " ", 0x10);   // a coloured blank is not blank
     EXPECT_EQ(text_page_to_ansi(page.bytes, ansi_colors::none), "\n\n\n\n\n           \n");

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """`make run` kept working: its DOSBox window, on a virtual X display.
 
-  make_run_test.py --run-dosbox TOOL --com KROMALT.COM --keywords FILE
+  make_run_test.py --run-dosbox TOOL --com KROMALT.COM --kromoff KROMOFF.COM
+                   --keywords FILE
                    [--shot SHOT.png] [--timeout SECONDS]
 
 Starts Xvfb on a free display, runs TOOL (tools/run-dosbox, what `make run`
-runs) with the same two arguments, and takes screenshots with xwd until
+runs) with the same three arguments, and takes screenshots with xwd until
 KROMALT has painted the example's words in the window: the echo of the
 keyword file holds them all. Passes when the highlight colours are on the
 screen, as cells of one colour on another; the last screenshot is kept as
@@ -165,6 +166,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--run-dosbox", required=True)
     parser.add_argument("--com", required=True)
+    parser.add_argument("--kromoff", required=True)
     parser.add_argument("--keywords", required=True)
     parser.add_argument("--shot")
     parser.add_argument("--timeout", type=float, default=60)
@@ -190,7 +192,7 @@ def main():
             env.pop("SDL_VIDEODRIVER", None)
             env.pop("SDL_AUDIODRIVER", None)
             window = subprocess.Popen([args.run_dosbox, args.com,
-                                       args.keywords], env=env,
+                                       args.kromoff, args.keywords], env=env,
                                       stdin=subprocess.DEVNULL, stdout=rlog,
                                       stderr=subprocess.STDOUT,
                                       start_new_session=True)

@@ -3,12 +3,8 @@
 #include <cstdio>
 
 #include "cp437.h"
+#include "keywords/white_space.h"
 #include "text_screen.h"
-
-static bool is_white_space(unsigned char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 std::vector<file_word> split_keyword_file(const std::string &bytes)
 {
