@@ -51,8 +51,9 @@ struct checker_state {
     // Reading a word.
     uint16_t line;
     bool in_word, after_cr;
-    // The findings, in line order.
+    // The findings as found, and the order of their lines.
     checker_finding findings[checker_finding_capacity];
+    uint8_t order[checker_finding_capacity];
     uint8_t finding_count;
     uint16_t findings_dropped;
 };
@@ -72,6 +73,12 @@ bool checker_agrees_with_table();
 void checker_run(bool all);
 
 uint16_t checker_warning_count();
+
+// The nth finding in line order; on one line, in the order found.
+inline const checker_finding &checker_finding_at(uint8_t n)
+{
+    return checker.findings[checker.order[n]];
+}
 
 // "3 keywords stored, no warnings"
 void checker_summary(char *text, uint16_t size);

@@ -159,15 +159,16 @@ void add_finding(uint16_t line, const char *text)
         ++c.findings_dropped;
         return;
     }
+    const uint8_t n = c.finding_count++;
+    c.findings[n].line = line;
+    string_copy(c.findings[n].text, text, checker_text_size);
     // In line order; on one line, in the order the rules found them.
-    uint8_t at = c.finding_count;
-    while (at > 0 && c.findings[at - 1].line > line) {
-        c.findings[at] = c.findings[at - 1];
+    uint8_t at = n;
+    while (at > 0 && c.findings[c.order[at - 1]].line > line) {
+        c.order[at] = c.order[at - 1];
         --at;
     }
-    c.findings[at].line = line;
-    string_copy(c.findings[at].text, text, checker_text_size);
-    ++c.finding_count;
+    c.order[at] = n;
 }
 
 char text_buffer[checker_text_size];

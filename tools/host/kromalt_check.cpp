@@ -172,8 +172,8 @@ void print_findings(const std::string &file)
     if (checker_warning_count() != 0)
         std::printf("\n");
     for (uint8_t n = 0; n < checker.finding_count; ++n)
-        std::printf("%s:%u: warning: %s\n", file.c_str(), checker.findings[n].line,
-                    finding_for_terminal(checker.findings[n].text).c_str());
+        std::printf("%s:%u: warning: %s\n", file.c_str(), checker_finding_at(n).line,
+                    finding_for_terminal(checker_finding_at(n).text).c_str());
     if (checker.findings_dropped != 0)
         std::printf("%s: and %u warnings more\n", file.c_str(), checker.findings_dropped);
     char summary[80];
