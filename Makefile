@@ -64,7 +64,7 @@ demo-picture:
 run:
 	@tools/need-packages $(RUN_PACKAGES)
 	$(call configure)
-	$(call build_targets,kromalt_com)
+	$(call build_targets,kromalt_com kromchk_com kromoff_com)
 	@tools/run-dosbox $(BUILD)/KROMALT.COM examples/KEYWORDS.TXT
 
 dist:

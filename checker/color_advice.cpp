@@ -63,30 +63,38 @@ uint8_t starts_with(const char *text, const char *start)
     return n;
 }
 
-// A colour in other words: an alias or a base name, after any prefixes.
+// A colour in other words: an alias or a base name, after any prefixes
+// (no prefix is the start of a later one's rest, so the first that
+// matches is the one).
 bool read_other_name(const char *text, uint8_t *value)
 {
-    for (const alias &a : aliases) {
-        if (same(text, a.name)) {
-            *value = a.value;
-            return true;
+    uint8_t adds = 0;
+    for (;;) {
+        for (const alias &a : aliases) {
+            if (same(text, a.name)) {
+                *value = (uint8_t)(a.value | adds);
+                return true;
+            }
         }
-    }
-    for (uint8_t i = 0; i < 8; ++i) {
-        if (same(text, base_names[i])) {
-            *value = i;
-            return true;
+        for (uint8_t i = 0; i < 8; ++i) {
+            if (same(text, base_names[i])) {
+                *value = (uint8_t)(i | adds);
+                return true;
+            }
         }
-    }
-    for (const prefix &p : prefixes) {
-        uint8_t n = starts_with(text, p.text);
-        uint8_t rest;
-        if (n != 0 && text[n] != '\0' && read_other_name(text + n, &rest)) {
-            *value = (uint8_t)(rest | p.adds);
-            return true;
+        uint8_t n = 0;
+        for (const prefix &p : prefixes) {
+            n = starts_with(text, p.text);
+            if (n != 0 && text[n] != '\0') {
+                adds = (uint8_t)(adds | p.adds);
+                break;
+            }
+            n = 0;
         }
+        if (n == 0)
+            return false;
+        text += n;
     }
-    return false;
 }
 
 uint8_t length_of(const char *s)

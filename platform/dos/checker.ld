@@ -25,7 +25,7 @@ SECTIONS
         *(.bss .bss.*) *(COMMON)
         /* Its own stack: DOS's may lie anywhere in a small block. */
         . = ALIGN(16);
-        . += 4096;   /* the rules' frames are a few hundred bytes each */
+        . += 2048;
         stack_top = ABSOLUTE(.);
         bss_end = ABSOLUTE(.);
     }
