@@ -23,6 +23,7 @@ sys.dont_write_bytecode = True   # no __pycache__ in the work tree
 import dosrun     # noqa: E402  (tools/, on PYTHONPATH)
 import dospage    # noqa: E402
 from dospage import BANNER, USAGE, Page, diff_pages  # noqa: E402
+import checker_scenarios  # noqa: E402
 
 PRIME = "PAGE E 77"       # a non-zero ERRORLEVEL, so that 0 proves something
 # What a tick entry may push on the interrupted stack beyond INT 1Ch's
@@ -1073,6 +1074,9 @@ SCENARIOS = dict(
     **{name: screen_case(name) for name in SCREEN_CASES},
     **{name: empty_table_case(name) for name in EMPTY_TABLE_CASES})
 SCENARIOS.update({name: hostile_start(name) for name in HOSTILE_STARTS})
+# KROMCHK.COM's rows of the checker's table (tests/dos/checker_scenarios.py).
+SCENARIOS.update(checker_scenarios.scenarios(lambda ctx: ctx.helpers,
+                                             lambda ctx: ctx.com))
 SCENARIOS.update(remove_then_start_again=remove_then_start_again,
                  remove_two_copies=remove_two_copies,
                  remove_refused_under_ticks=remove_refused_under_ticks,

@@ -25,6 +25,7 @@ import dosrun     # noqa: E402  (tools/, on PYTHONPATH)
 import dospage    # noqa: E402  (tests/dos/, on PYTHONPATH)
 from dospage import (BANNER, USAGE, Page, diff_pages,  # noqa: E402
                      literal_pass)
+import checker_scenarios  # noqa: E402  (tests/dos/, on PYTHONPATH)
 import qemurun    # noqa: E402
 
 PRIME = "PAGE E 77"       # a non-zero ERRORLEVEL, so that 0 proves something
@@ -424,6 +425,9 @@ SCENARIOS = dict(
     short_memory=lambda ctx: memory_block(ctx, True),
     exact_memory=lambda ctx: memory_block(ctx, False),
 )
+# KROMCHK.COM's rows of the checker's table (tests/dos/checker_scenarios.py).
+SCENARIOS.update(checker_scenarios.scenarios(lambda ctx: ctx.args.helpers,
+                                             lambda ctx: ctx.args.com))
 
 
 def run_one(args, name):

@@ -1,0 +1,111 @@
+"""KROMCHK.COM on a real DOS: a handful of the checker's table rows and its
+usage, for both runners (DOSBox, tests/dos/scenarios.py; FreeDOS,
+tests/freedos/scenarios.py).
+
+The rows are the table's own (tests/shared/checker_cases.h), as the
+helper program checker_rows writes them; each must give, redirected to a
+file, the same texts and the same ERRORLEVEL as kromalt-check gives and as
+the emulator sees. A runner adds these with
+
+    SCENARIOS.update(checker_scenarios.scenarios(helpers_of, com_of))
+
+where helpers_of(ctx) is the folder of the helper programs and com_of(ctx)
+is the path of KROMALT.COM, which KROMCHK.COM lies beside. The runner's
+context gives run(files, commands), check, status and result.read.
+Python 3 standard library only.
+"""
+
+import json
+import os
+import subprocess
+
+import dosrun     # noqa: E402  (tools/, on PYTHONPATH)
+
+PRIME = "PAGE E 77"       # a non-zero ERRORLEVEL, so that 0 proves something
+ROWS = ("clean", "suggest_one_slip", "forty_groups",
+        "shifted_groups_said_once", "blank_in_a_quoted_keyword",
+        "utf8_keyword", "abutting_keywords_with_all", "utf16_little_endian")
+SYNTAX = b"Syntax:  KROMCHK [/A] KEYWORDS.TXT\r\n"
+
+
+def table(helpers):
+    """{name: row} from checker_rows, the texts as bytes."""
+    out = subprocess.run([os.path.join(helpers, "checker_rows")],
+                         capture_output=True, check=True).stdout
+    rows = {}
+    for line in out.decode("ascii").splitlines():
+        row = json.loads(line)
+        for key in ("wanted", "unwanted"):
+            row[key] = [bytes.fromhex(t).decode("utf-8") for t in row[key]]
+        row["content"] = bytes.fromhex(row["content"])
+        rows[row["name"]] = row
+    return rows
+
+
+def as_host_text(dos):
+    """KROMCHK's output as kromalt-check's terminal shows it: CR LF as LF,
+    each finding on one line again, code page 437 as Unicode."""
+    return dos.replace(b"\r\n  ", b" ").replace(b"\r\n", b"\n") \
+        .decode("cp437")
+
+
+def check_row(ctx, row, name, out, status):
+    text = as_host_text(out or b"")
+    ctx.check(status == row["status"], "%s: ERRORLEVEL %s, expected %d"
+              % (row["name"], status, row["status"]))
+    for want in row["wanted"]:
+        if want.startswith("host:"):
+            continue
+        if want.startswith("dos:"):
+            want = want[4:]
+        want = want.replace("KEYWORDS_PATH", name).replace("\u2013", "\u2500")
+        if not ctx.check(want in text, "%s: no %r in the output"
+                         % (row["name"], want)):
+            ctx.notes.append("%s said:\n%s" % (row["name"], text))
+    for unwanted in row["unwanted"]:
+        ctx.check(unwanted not in text, "%s: %r in the output"
+                  % (row["name"], unwanted))
+    for line in out.split(b"\r\n"):
+        ctx.check(len(line) <= 79, "%s: a line of %d columns"
+                  % (row["name"], len(line)))
+
+
+def table_rows(ctx, helpers, com):
+    rows = table(helpers)
+    files = {"KROMCHK.COM": os.path.join(os.path.dirname(com), "KROMCHK.COM")}
+    commands = []
+    for n, name in enumerate(ROWS):
+        files["K%d.TXT" % n] = rows[name]["content"]
+        commands += [PRIME, "KROMCHK %sK%d.TXT >O%d.TXT"
+                     % ("/A " if rows[name]["all"] else "", n, n),
+                     dosrun.status("S%d.TXT" % n)]
+    r = ctx.run(files, commands)
+    for n, name in enumerate(ROWS):
+        check_row(ctx, rows[name], "K%d.TXT" % n, r.read("O%d.TXT" % n),
+                  r.status("S%d.TXT" % n))
+
+
+def usage(ctx, com):
+    files = {"KROMCHK.COM": os.path.join(os.path.dirname(com), "KROMCHK.COM")}
+    ctx.run(files, [PRIME, "KROMCHK >U1.TXT", dosrun.status("S1.TXT"),
+                    PRIME, "KROMCHK /? >U2.TXT", dosrun.status("S2.TXT"),
+                    PRIME, "KROMCHK /Q K.TXT >U3.TXT", dosrun.status("S3.TXT"),
+                    PRIME, "KROMCHK NOFILE.TXT >U4.TXT",
+                    dosrun.status("S4.TXT")])
+    ctx.status("S1.TXT", 2)
+    ctx.status("S2.TXT", 0)
+    ctx.status("S3.TXT", 2)
+    ctx.status("S4.TXT", 2)
+    for name, start in (("U1.TXT", SYNTAX), ("U2.TXT", SYNTAX),
+                        ("U3.TXT", b"KROMCHK: unknown option /Q\r\n" + SYNTAX),
+                        ("U4.TXT", b"KROMCHK: cannot read NOFILE.TXT\r\n")):
+        got = ctx.result.read(name) or b""
+        ctx.check(got.startswith(start), "%s: %r" % (name, got))
+
+
+def scenarios(helpers_of, com_of):
+    return {
+        "checker_table_rows":
+            lambda ctx: table_rows(ctx, helpers_of(ctx), com_of(ctx)),
+        "checker_usage": lambda ctx: usage(ctx, com_of(ctx)),
+    }
