@@ -304,13 +304,11 @@ void speak_for_line(const line_info &l)
 bool check_comment_line(const line_info &l, bool layout, bool last)
 {
     const uint16_t k = l.first;
-    if (!looks_like_comment(k))
-        return false;
+    if (k >= 3u * keyword_count || !looks_like_comment(k))
+        return false;   // past the table or dropped: said elsewhere
     // A group of its own with colour names is a keyword that begins so.
     if (l.count == 3 && k % 3 == 0 && is_color_name((uint16_t)(k + 1)) && is_color_name((uint16_t)(k + 2)))
         return false;
-    if (k >= 3u * keyword_count)
-        return false;   // past the table or dropped: said elsewhere
     text_builder t = new_text();
     put(t, "line ");
     put_number(t, l.line);

@@ -103,9 +103,32 @@ def usage(ctx, com):
         ctx.check(got.startswith(start), "%s: %r" % (name, got))
 
 
-def scenarios(helpers_of, com_of):
-    return {
+def from_floppy(ctx, dist):
+    """The package as a user meets it: KROMCHK on the floppy, run first on
+    the example file there."""
+    image = os.path.join(dist or "", "KROMALT.IMG")
+    if not os.path.exists(image):
+        ctx.check(False, "no KROMALT.IMG in %s: `make dist` makes it" % dist)
+        return
+    ctx.run({}, ["DIR A: >DIR.TXT", PRIME,
+                 "A:\\KROMCHK A:\\KEYWORDS.TXT >CHK.TXT",
+                 dosrun.status("ST.TXT")], floppy=image)
+    ctx.check(b"KROMCHK  COM" in (ctx.result.read("DIR.TXT") or b""),
+              "KROMCHK.COM not on the floppy")
+    ctx.status("ST.TXT", 0)
+    out = ctx.result.read("CHK.TXT") or b""
+    ctx.check(out.endswith(b"\r\nA:\\KEYWORDS.TXT: 7 keywords stored, "
+                           b"no warnings\r\n"), "A:\\KROMCHK said %r" % out)
+
+
+def scenarios(helpers_of, com_of, dist_of=None):
+    """The scenarios; with dist_of(ctx), the folder `make dist` writes,
+    also KROMCHK run from the package's floppy image (DOSBox only)."""
+    found = {
         "checker_table_rows":
             lambda ctx: table_rows(ctx, helpers_of(ctx), com_of(ctx)),
         "checker_usage": lambda ctx: usage(ctx, com_of(ctx)),
     }
+    if dist_of:
+        found["checker_from_floppy"] = lambda ctx: from_floppy(ctx, dist_of(ctx))
+    return found

@@ -1076,7 +1076,8 @@ SCENARIOS = dict(
 SCENARIOS.update({name: hostile_start(name) for name in HOSTILE_STARTS})
 # KROMCHK.COM's rows of the checker's table (tests/dos/checker_scenarios.py).
 SCENARIOS.update(checker_scenarios.scenarios(lambda ctx: ctx.helpers,
-                                             lambda ctx: ctx.com))
+                                             lambda ctx: ctx.com,
+                                             lambda ctx: ctx.dist))
 SCENARIOS.update(remove_then_start_again=remove_then_start_again,
                  remove_two_copies=remove_two_copies,
                  remove_refused_under_ticks=remove_refused_under_ticks,
