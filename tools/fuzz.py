@@ -32,6 +32,8 @@ UNDER_TEST = {
     "command_line": ["startup/command_line.cpp"],
     "scan": ["resident/scan.cpp"],
     "colors": ["keywords/colors.cpp"],
+    "checker": ["checker/rules.cpp", "checker/color_advice.cpp",
+                "checker/text.cpp"],
     # The DOS program's pass runs in the emulator: no host source of it to
     # measure (libFuzzer follows the emulated code's edges instead).
     "tick": [],
