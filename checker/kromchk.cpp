@@ -165,13 +165,17 @@ void checker_main()
         out_text(usage_text);
         finish(status_unreadable);
     }
-    if (!stream_open(&second_reading, file_name)) {
+    // A device would be read twice, and may never end (NUL on some DOSes,
+    // the console): only a file can be checked.
+    const bool opened = stream_open(&second_reading, file_name);
+    const bool device = opened && second_reading.is_device;
+    stream_close(opened ? &second_reading : nullptr);
+    if (!opened || device) {
         out_text("KROMCHK: cannot read ");
         out_text(file_name);
-        out_char('\n');
+        out_text(device ? ": a device, not a file\n" : "\n");
         finish(status_unreadable);
     }
-    stream_close(&second_reading);
 
     // KROMALT's reading, with its echo.
     load_keyword_file(file_name);

@@ -91,14 +91,18 @@ def usage(ctx, com):
                     PRIME, "KROMCHK /? >U2.TXT", dosrun.status("S2.TXT"),
                     PRIME, "KROMCHK /Q K.TXT >U3.TXT", dosrun.status("S3.TXT"),
                     PRIME, "KROMCHK NOFILE.TXT >U4.TXT",
-                    dosrun.status("S4.TXT")])
+                    dosrun.status("S4.TXT"),
+                    PRIME, "KROMCHK NUL >U5.TXT", dosrun.status("S5.TXT")])
     ctx.status("S1.TXT", 2)
     ctx.status("S2.TXT", 0)
     ctx.status("S3.TXT", 2)
     ctx.status("S4.TXT", 2)
+    ctx.status("S5.TXT", 2)
     for name, start in (("U1.TXT", SYNTAX), ("U2.TXT", SYNTAX),
                         ("U3.TXT", b"KROMCHK: unknown option /Q\r\n" + SYNTAX),
-                        ("U4.TXT", b"KROMCHK: cannot read NOFILE.TXT\r\n")):
+                        ("U4.TXT", b"KROMCHK: cannot read NOFILE.TXT\r\n"),
+                        ("U5.TXT", b"KROMCHK: cannot read NUL: a device, "
+                                   b"not a file\r\n")):
         got = ctx.result.read(name) or b""
         ctx.check(got.startswith(start), "%s: %r" % (name, got))
 

@@ -3,6 +3,8 @@
 // kromalt-check's, as ERRORLEVEL.
 #include "machine.h"
 
+#include <algorithm>
+
 #include "checker/code_page.h"
 #include "tests/shared/checker_cases.h"
 
@@ -128,6 +130,18 @@ TEST(Kromchk, UsageOptionsAndUnreadableFiles)
     r = run_kromchk(" MISSING.TXT", {});
     EXPECT_EQ(r.output, "KROMCHK: cannot read MISSING.TXT\r\n");
     EXPECT_EQ(r.status, 2);
+    // A device: refused before the loader reads anything of it.
+    {
+        Machine m("");
+        m.files["AUX"] = "A red black\r\n";
+        m.device_info["AUX"] = 0x80;
+        m.start_program(KROMCHK_COM, checker_psp, memory_top, " AUX");
+        m.untrace();
+        m.run();
+        EXPECT_EQ(m.output, "KROMCHK: cannot read AUX: a device, not a file\r\n");
+        EXPECT_EQ(m.exit_status, 2);
+        EXPECT_EQ(std::count(m.calls.begin(), m.calls.end(), 0x3F), 0) << "the device was read";
+    }
     r = run_kromchk(" /a K.TXT", {{"K.TXT", "INFO +green black\r\nOK +cyan black\r\n"}});
     EXPECT_NE(r.output.find("overlap in \"INFOK\""), std::string::npos) << r.output;
     EXPECT_EQ(r.status, 1);
