@@ -72,6 +72,12 @@ bool checker_agrees_with_table();
 // `all`, also two keywords that meet only where they abut.
 void checker_run(bool all);
 
+// The cells of `text` (up to checker_pass_text_max bytes, written on a
+// blank screen) that the tick pass for `keyword` paints: whether two
+// keywords can meet, without a screen to try them on.
+enum : uint8_t { checker_pass_text_max = 44 };
+void checker_painted_by(const char *keyword, const char *text, uint8_t length, bool *painted);
+
 uint16_t checker_warning_count();
 
 // The nth finding in line order; on one line, in the order found.

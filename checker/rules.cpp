@@ -631,12 +631,14 @@ void check_stored_twice(uint8_t i)
 // ------------------------------------------------------------ overlaps
 
 enum : uint8_t { joined_size = 2 * keyword_text_size };
+static_assert((int)joined_size == (int)checker_pass_text_max, "two keywords joined");
 
-// The cells of `text` that the pass for `keyword` paints, made as the pass
-// makes it: it never backs up ("ab" is not found in "aab"), and it goes
-// on one cell past each match. A blank on either side stands for the rest
-// of the screen, which no keyword matches.
-void painted_by(const char *keyword, const char *text, uint8_t length, bool *painted)
+} // namespace
+
+// Made as the pass makes it: it never backs up ("ab" is not found in
+// "aab"), and it goes on one cell past each match. A blank on either side
+// stands for the rest of the screen, which no keyword matches.
+void checker_painted_by(const char *keyword, const char *text, uint8_t length, bool *painted)
 {
     const uint8_t keyword_length = (uint8_t)string_length(keyword);
     uint8_t cells[joined_size + 2];
@@ -668,11 +670,13 @@ void painted_by(const char *keyword, const char *text, uint8_t length, bool *pai
     }
 }
 
+namespace {
+
 bool share_a_cell(uint8_t i, uint8_t j, const char *text, uint8_t length)
 {
     bool a[joined_size], b[joined_size];
-    painted_by(keyword_table[i].keyword_text, text, length, a);
-    painted_by(keyword_table[j].keyword_text, text, length, b);
+    checker_painted_by(keyword_table[i].keyword_text, text, length, a);
+    checker_painted_by(keyword_table[j].keyword_text, text, length, b);
     for (uint8_t k = 0; k < length; ++k)
         if (a[k] && b[k])
             return true;

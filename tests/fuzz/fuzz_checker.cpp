@@ -5,7 +5,9 @@
 // Checked: the loader and the checker read the same words; at most the
 // store's findings, each NUL-terminated within its text and on one line
 // (no line break, the range dash only in a range); the order a
-// permutation sorted by line, every line one the file has.
+// permutation sorted by line, every line one the file has; and the
+// checker's model of the pass paints what the reference pass paints, for
+// each stored keyword over the file's first bytes.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -14,6 +16,7 @@
 #include "fuzz_check.h"
 #include "keywords/keyword_table.h"
 #include "platform/sim/sim.h"
+#include "tests/shared/reference_pass.h"
 
 void checker_advice(conversion, char *text, uint16_t size)
 {
@@ -60,6 +63,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                        "finding %u: a range dash outside a range: %s", n, f.text);
         }
     }
+    // The first bytes as one row of text, the rest of the page blank.
+    const uint8_t length = (uint8_t)(size < checker_pass_text_max ? size : (size_t)checker_pass_text_max);
+    char text[checker_pass_text_max];
+    std::memcpy(text, data, length);
+    for (uint8_t i = 0; i < keyword_count; ++i) {
+        bool painted[checker_pass_text_max];
+        checker_painted_by(keyword_table[i].keyword_text, text, length, painted);
+        uint8_t page[4000];
+        for (unsigned cell = 0; cell < 2000; ++cell) {
+            page[2 * cell] = ' ';
+            page[2 * cell + 1] = 0x07;
+        }
+        for (uint8_t k = 0; k < length; ++k)
+            page[2 * (k + 1)] = (uint8_t)text[k];
+        if (keyword_table[i].keyword_text[0] != '\0')
+            reference_paint(page, keyword_table[i].keyword_text, 0x0F, 0x04, 0xB8000 + 3999);
+        for (uint8_t k = 0; k < length; ++k)
+            FUZZ_CHECK(painted[k] == (page[2 * (k + 1) + 1] == 0x4F), "\"%s\": cell %u", keyword_table[i].keyword_text,
+                       k);
+    }
+
     char summary[64];
     checker_summary(summary, sizeof summary);
     FUZZ_CHECK(std::strstr(summary, checker_warning_count() == 0 ? "no warnings" : "warning") != nullptr, "%s",
