@@ -18,7 +18,7 @@ FREEDOS_PACKAGES := $(BUILD_PACKAGES) qemu-system-x86 mtools
 # The fuzz targets, and the program and the emulator that `tick` runs.
 FUZZ_PACKAGES := $(BUILD_PACKAGES) pkg-config libunicorn-dev clang llvm-14 libfuzzer-14-dev libclang-rt-14-dev
 FUZZ_RUNS := 10000000
-FUZZ_TARGETS := loader command_line scan colors tick
+FUZZ_TARGETS := loader command_line scan colors tick checker
 SOAK_TICKS := 2200
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 FUZZ_JOBS := $(JOBS)
@@ -81,8 +81,8 @@ demo-picture:
 run:
 	@tools/need-packages $(RUN_PACKAGES)
 	$(call configure)
-	$(call build_targets,kromalt_com kromoff_com)
-	@tools/run-dosbox $(BUILD)/KROMALT.COM $(BUILD)/KROMOFF.COM examples/KEYWORDS.TXT
+	$(call build_targets,kromalt_com kromchk_com kromoff_com)
+	@tools/run-dosbox $(BUILD)/KROMALT.COM examples/KEYWORDS.TXT
 
 dist:
 	@tools/need-packages $(DIST_PACKAGES)
@@ -150,6 +150,6 @@ check-freedos:
 	@test -f "$(FREEDOS_IMAGE)" || { echo "check-freedos: FREEDOS_IMAGE=$(FREEDOS_IMAGE) is no file" >&2; exit 2; }
 	@tools/need-packages $(FREEDOS_PACKAGES)
 	$(call configure)
-	$(call build_targets,kromalt_com dos_helpers)
+	$(call build_targets,kromalt_com kromchk_com dos_helpers)
 	@PYTHONPATH=tools:tests/dos python3 tests/freedos/scenarios.py --image "$(FREEDOS_IMAGE)" \
 		--com $(BUILD)/KROMALT.COM --map $(BUILD)/KROMALT.map --helpers $(BUILD)/tests/dos

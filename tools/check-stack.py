@@ -3,6 +3,7 @@
 
     check-stack.py KROMALT.COM KROMALT.map OBJECT...
     check-stack.py --remover KROMOFF.COM OBJECT...
+    check-stack.py --checker KROMCHK.COM OBJECT...
 
 Reads the call graph that GCC writes beside each object with
 -fcallgraph-info=su (FILE.ci; the same per-function figures as the .su
@@ -43,6 +44,11 @@ STARTUP_DOS_SHARE = 4
 # during every INT 21h: it leaves DOS the same quarter as the start-up.
 REMOVER_ROOT = "remover_main"
 REMOVER_STACK = 1024
+# KROMCHK's is 2048 bytes (checker.ld), with the same share left to DOS.
+# Its rules and their messages make it the biggest of the three files.
+CHECKER_ROOT = "checker_main"
+CHECKER_STACK = 2048
+CHECKER_COM_LIMIT = 24 * 1024
 
 # Far below the segment's limit: a .COM this big means something pulled
 # in code it should not have.
@@ -124,27 +130,31 @@ def stack_size(map_path, name):
     return found[name + "_top"] - found[name + "_bottom"]
 
 
-def check_remover(com, objects):
-    limit = REMOVER_STACK - REMOVER_STACK // STARTUP_DOS_SHARE
+def check_companion(name, root, stack, com_limit, com, objects):
+    """KROMOFF's or KROMCHK's stack and file size."""
+    limit = stack - stack // STARTUP_DOS_SHARE
     try:
         usage, calls = read_graph(objects)
-        used = depth(REMOVER_ROOT, usage, calls)
+        used = depth(root, usage, calls)
         com_size = os.path.getsize(com)
         if used > limit:
-            raise StackError("KROMOFF needs %d bytes of stack, more than %d of its %d"
-                             % (used, limit, REMOVER_STACK))
-        if com_size >= COM_LIMIT:
+            raise StackError("%s needs %d bytes of stack, more than %d of its %d"
+                             % (name, used, limit, stack))
+        if com_size >= com_limit:
             raise StackError("%s is %d bytes, not below %d"
-                             % (os.path.basename(com), com_size, COM_LIMIT))
+                             % (os.path.basename(com), com_size, com_limit))
     except StackError as e:
         sys.exit("check-stack: " + str(e))
-    print("stack: KROMOFF %d bytes, of %d (%d left to DOS); %s %d bytes"
-          % (used, REMOVER_STACK, REMOVER_STACK - limit, os.path.basename(com), com_size))
+    print("stack: %s %d bytes, of %d (%d left to DOS); %s %d bytes"
+          % (name, used, stack, stack - limit, os.path.basename(com), com_size))
 
 
 def main(argv):
     if len(argv) >= 4 and argv[1] == "--remover":
-        check_remover(argv[2], argv[3:])
+        check_companion("KROMOFF", REMOVER_ROOT, REMOVER_STACK, COM_LIMIT, argv[2], argv[3:])
+        return
+    if len(argv) >= 4 and argv[1] == "--checker":
+        check_companion("KROMCHK", CHECKER_ROOT, CHECKER_STACK, CHECKER_COM_LIMIT, argv[2], argv[3:])
         return
     if len(argv) < 4:
         sys.exit("usage: check-stack.py KROMALT.COM KROMALT.map OBJECT...")

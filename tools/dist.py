@@ -2,10 +2,11 @@
 """Packages KROMALT the way DOS software travels: a ZIP and a floppy image.
 
   dist.py --com KROMALT.COM --figures FIGURES.TXT --source DIR --out DIR
-          [--kromoff KROMOFF.COM] (default: beside KROMALT.COM)
+          [--kromoff KROMOFF.COM] [--kromchk KROMCHK.COM]
+          (both by default beside KROMALT.COM)
 
-Writes into --out the five files a DOS user gets (KROMALT.COM,
-KROMOFF.COM, KEYWORDS.TXT, README.TXT, FILE_ID.DIZ), then KROMALT.ZIP
+Writes into --out the six files a DOS user gets (KROMALT.COM,
+KROMOFF.COM, KROMCHK.COM, KEYWORDS.TXT, README.TXT, FILE_ID.DIZ), then KROMALT.ZIP
 (Debian's zip) and KROMALT.IMG, a 1.44 MB FAT12 floppy (Debian's mtools),
 holding them.
 
@@ -41,15 +42,15 @@ FILE_ID_WIDTH, FILE_ID_LINES = 45, 10
 FILE_ID = ("KROMALT {version} - keyword highlighter for DOS",
            "A resident utility that shows chosen words on the 80x25 colour "
            "text screen in colours of your choice, whatever program wrote "
-           "them. Keywords and colours come from a text file. Keeps "
+           "them, from a keyword file that KROMCHK.COM checks. Keeps "
            "{example} bytes resident with the example file, {most} at most. "
            "Needs a 386 or later and a colour display. KROMOFF.COM "
            "unloads it. Tried on {tried}; {expected} expected to work.")
 # The DOS it has run on in the tests, and those it is expected to run on.
 TRIED = ("DOSBox 0.74", "FreeDOS (kernel 2040)")
 EXPECTED = ("MS-DOS 3.0 or later",)
-FILES = ("KROMALT.COM", "KROMOFF.COM", "KEYWORDS.TXT", "README.TXT",
-         "FILE_ID.DIZ")
+FILES = ("KROMALT.COM", "KROMOFF.COM", "KROMCHK.COM", "KEYWORDS.TXT",
+         "README.TXT", "FILE_ID.DIZ")
 # When neither git nor SOURCE_DATE_EPOCH says: 2026-01-01 00:00 UTC.
 FALLBACK_TIME = 1767225600
 
@@ -102,7 +103,7 @@ def file_id_lines(version, figures):
         most=grouped(figures["kept_most_paragraphs"] * 16),
         tried=joined(TRIED), expected=joined(EXPECTED))
     lines = [FILE_ID[0].format(version=version)] + \
-        textwrap.wrap(body, FILE_ID_WIDTH)
+        textwrap.wrap(body, FILE_ID_WIDTH, break_on_hyphens=False)
     if len(lines) > FILE_ID_LINES or any(len(x) > FILE_ID_WIDTH
                                          for x in lines):
         fail("FILE_ID.DIZ breaks its %d x %d limits"
@@ -142,6 +143,7 @@ def main():
     parser.add_argument("--source", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--kromoff")
+    parser.add_argument("--kromchk")
     args = parser.parse_args()
 
     version, what = banner(args.com)
@@ -159,10 +161,13 @@ def main():
         keywords = f.read()
     with open(args.com, "rb") as f:
         program = f.read()
-    with open(args.kromoff or os.path.join(os.path.dirname(args.com),
-                                           "KROMOFF.COM"), "rb") as f:
+    beside = os.path.dirname(args.com)
+    with open(args.kromoff or os.path.join(beside, "KROMOFF.COM"), "rb") as f:
         remover = f.read()
+    with open(args.kromchk or os.path.join(beside, "KROMCHK.COM"), "rb") as f:
+        checker = f.read()
     contents = {"KROMALT.COM": program, "KROMOFF.COM": remover,
+                "KROMCHK.COM": checker,
                 "KEYWORDS.TXT": keywords,
                 "README.TXT": readme,
                 "FILE_ID.DIZ": dostext.encode(file_id_lines(version,

@@ -34,6 +34,8 @@ UNDER_TEST = {
     # of the DOS pass it calls there (not the shipped one: `tick` runs that).
     "scan": ["resident/scan.cpp", "platform/sim/text_page.h"],
     "colors": ["keywords/colors.cpp"],
+    "checker": ["checker/rules.cpp", "checker/color_advice.cpp",
+                "checker/text.cpp"],
     # The DOS program's pass runs in the emulator: no host source of it to
     # measure (libFuzzer follows the emulated code's edges instead).
     "tick": [],

@@ -1483,4 +1483,4 @@ for name, call in CTRL_C_ROWS:
 
 # Modules beside this one that add scenarios of their own with add():
 # the runners import each after this one.
-EXTRA_MODULES = []
+EXTRA_MODULES = ["checker_scenarios"]

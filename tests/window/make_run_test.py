@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """`make run` kept working: its DOSBox window, on a virtual X display.
 
-  make_run_test.py --run-dosbox TOOL --com KROMALT.COM --kromoff KROMOFF.COM
+  make_run_test.py --run-dosbox TOOL --com KROMALT.COM
                    --keywords FILE
                    [--shot SHOT.png] [--timeout SECONDS]
 
@@ -166,7 +166,6 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--run-dosbox", required=True)
     parser.add_argument("--com", required=True)
-    parser.add_argument("--kromoff", required=True)
     parser.add_argument("--keywords", required=True)
     parser.add_argument("--shot")
     parser.add_argument("--timeout", type=float, default=60)
@@ -192,7 +191,7 @@ def main():
             env.pop("SDL_VIDEODRIVER", None)
             env.pop("SDL_AUDIODRIVER", None)
             window = subprocess.Popen([args.run_dosbox, args.com,
-                                       args.kromoff, args.keywords], env=env,
+                                       args.keywords], env=env,
                                       stdin=subprocess.DEVNULL, stdout=rlog,
                                       stderr=subprocess.STDOUT,
                                       start_new_session=True)

@@ -3,28 +3,7 @@
 #include <cstdio>
 
 #include "cp437.h"
-#include "keywords/white_space.h"
 #include "text_screen.h"
-
-std::vector<file_word> split_keyword_file(const std::string &bytes)
-{
-    std::vector<file_word> words;
-    unsigned line = 1;
-    for (size_t i = 0; i < bytes.size();) {
-        unsigned char c = (unsigned char)bytes[i];
-        if (is_white_space(c)) {
-            if (c == '\n' || (c == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
-                ++line;
-            ++i;
-            continue;
-        }
-        size_t start = i;
-        while (i < bytes.size() && !is_white_space((unsigned char)bytes[i]))
-            ++i;
-        words.push_back({bytes.substr(start, i - start), line});
-    }
-    return words;
-}
 
 bool is_utf8_beyond_ascii(const std::string &bytes)
 {

@@ -1,19 +1,8 @@
-// What the checker reads besides the program's own loader: the keyword
-// file's words whole, with their lines, and a screen given as text.
+// A screen given to the checker as text.
 #pragma once
 
 #include <stdint.h>
 #include <string>
-#include <vector>
-
-struct file_word {
-    std::string bytes;   // the whole word, as the loader met it before cutting
-    unsigned line;       // 1-based; LF, CR LF and a lone CR each end a line
-};
-
-// The words of a keyword file by the loader's rules: a word is a run of
-// bytes other than the six white-space bytes 20h, 09h-0Dh.
-std::vector<file_word> split_keyword_file(const std::string &bytes);
 
 // Whether some bytes are valid UTF-8 and hold anything beyond ASCII.
 bool is_utf8_beyond_ascii(const std::string &bytes);

@@ -1,0 +1,227 @@
+// KROMCHK: the checker on the DOS machine, where keyword files are written.
+// KROMALT's own loader reads the file and echoes it as KROMALT does; the
+// file is then read once more for the checker's rules, and each finding
+// goes out on lines of at most 79 columns.
+#include "checker/checker.h"
+#include "checker/kromchk.h"
+#include "keywords/kept_names.h"
+#include "platform/file_stream.h"
+#include "platform/platform.h"
+#include "platform/strings.h"
+#include "platform/text_out.h"
+
+static const char usage_text[] =
+    "Syntax:  KROMCHK [/A] KEYWORDS.TXT\n"
+    "Checks a keyword file for KROMALT: what KROMALT takes in silence, with\n"
+    "what was probably meant, one warning a line with its line number.\n"
+    "  /A  also keywords that meet only where they abut\n"
+    "ERRORLEVEL 0 no warnings, 1 warnings, 2 the file cannot be read.\n";
+
+enum : uint8_t {
+    line_width = 79,
+    continued_indent = 2,
+    name_size = 128,
+};
+
+enum : uint8_t { status_clean = 0, status_warnings = 1, status_unreadable = 2 };
+
+static file_stream second_reading;
+static char file_name[name_size];
+static char line_text[name_size + checker_text_size + 32];
+
+[[noreturn]] static void finish(uint8_t status)
+{
+    out_flush();
+    dos_terminate(status);
+}
+
+[[noreturn]] static void refuse(const char *why, const char *what)
+{
+    out_text("KROMCHK: ");
+    out_text(why);
+    out_text(what);
+    out_char('\n');
+    out_text(usage_text);
+    finish(status_unreadable);
+}
+
+// Bytes as the screen shows them; the control bytes a keyword may hold
+// would move the cursor or ring the bell, so they go out as '?'.
+static void out_shown(char c)
+{
+    if (c == range_dash)
+        out_char('\xC4');
+    else
+        out_char((uint8_t)c < 0x20 ? '?' : c);
+}
+
+// At most line_width columns a line, broken at blanks; the lines after
+// the first are indented.
+static void out_wrapped(const char *text)
+{
+    uint16_t length = string_length(text), at = 0;
+    uint8_t width = line_width;
+    while (length - at > width) {
+        uint16_t end = (uint16_t)(at + width);
+        uint16_t cut = end;
+        while (cut > at && text[cut] != ' ')
+            --cut;
+        if (cut == at)
+            cut = end;   // no blank: a hard break
+        for (uint16_t k = at; k < cut; ++k)
+            out_shown(text[k]);
+        out_char('\n');
+        for (uint8_t k = 0; k < continued_indent; ++k)
+            out_char(' ');
+        at = text[cut] == ' ' ? (uint16_t)(cut + 1) : cut;
+        width = line_width - continued_indent;
+    }
+    for (; at < length; ++at)
+        out_shown(text[at]);
+    out_char('\n');
+}
+
+static void append(char *buffer, uint16_t size, const char *text)
+{
+    uint16_t n = string_length(buffer);
+    string_copy(buffer + n, text, (uint16_t)(size - n));
+}
+
+static void append_number(char *buffer, uint16_t size, uint16_t value)
+{
+    char digits[6];
+    uint8_t n = 0;
+    do {
+        digits[n++] = (char)('0' + value % 10u);
+        value /= 10u;
+    } while (value != 0);
+    char text[6];
+    uint8_t k = 0;
+    while (n != 0)
+        text[k++] = digits[--n];
+    text[k] = '\0';
+    append(buffer, size, text);
+}
+
+// Here the user saves the file again, as EDIT writes it.
+void checker_advice(conversion how, char *text, uint16_t size)
+{
+    switch (how) {
+    case conversion::from_utf16:
+    case conversion::from_utf16le:
+    case conversion::from_utf16be:
+    case conversion::from_utf8:
+        append(text, size, "save it again as plain DOS text (code page 437), as EDIT saves it");
+        break;
+    case conversion::without_mark:
+        append(text, size, "save it again without it, as plain DOS text (code page 437)");
+        break;
+    }
+}
+
+// The command tail's words: options and the file's name.
+static bool read_arguments(bool *all)
+{
+    const uint8_t *tail = psp_command_tail();
+    uint8_t length = tail[0] < 127 ? tail[0] : 127;
+    bool have_file = false;
+    for (uint8_t i = 1; i <= length;) {
+        const char c = (char)tail[i];
+        if (c == '\r')
+            break;
+        if (c == ' ' || c == '\t') {
+            ++i;
+            continue;
+        }
+        char word[name_size];
+        uint8_t n = 0;
+        for (; i <= length && tail[i] != ' ' && tail[i] != '\t' && tail[i] != '\r'; ++i)
+            if (n + 1 < name_size)
+                word[n++] = (char)tail[i];
+        word[n] = '\0';
+        if (word[0] == '/') {
+            if (equal_ignoring_case(word, "/A"))
+                *all = true;
+            else if (word[1] == '?' && word[2] == '\0') {
+                out_text(usage_text);
+                finish(status_clean);
+            } else
+                refuse("unknown option ", word);
+        } else if (have_file) {
+            refuse("one keyword file at a time", "");
+        } else {
+            string_copy(file_name, word, name_size);
+            have_file = true;
+        }
+    }
+    return have_file;
+}
+
+void checker_main()
+{
+    out_start();
+    bool all = false;
+    if (!read_arguments(&all)) {
+        out_text(usage_text);
+        finish(status_unreadable);
+    }
+    // A device would be read twice, and may never end (NUL on some DOSes,
+    // the console): only a file can be checked.
+    const bool opened = stream_open(&second_reading, file_name);
+    const bool device = opened && second_reading.is_device;
+    stream_close(opened ? &second_reading : nullptr);
+    if (!opened || device) {
+        out_text("KROMCHK: cannot read ");
+        out_text(file_name);
+        out_text(device ? ": a device, not a file\n" : "\n");
+        finish(status_unreadable);
+    }
+
+    // KROMALT's reading, with its echo.
+    load_keyword_file(file_name);   // the colours resolved as it stores
+    stream_close(keyword_stream);
+
+    bool cut = true;
+    if (stream_open(&second_reading, file_name)) {
+        checker_start();
+        for (int16_t c; (c = stream_get(&second_reading)) != end_of_stream;)
+            checker_take((uint8_t)c);
+        checker_end();
+        cut = stream_was_cut(&second_reading);
+        stream_close(&second_reading);
+    }
+    if (cut || !checker_agrees_with_table()) {
+        out_text("KROMCHK: the file read differently the second time\n");
+        finish(status_unreadable);
+    }
+    checker_run(all);
+
+    if (checker_warning_count() != 0)
+        out_char('\n');
+    for (uint8_t n = 0; n < checker.finding_count; ++n) {
+        const checker_finding &f = checker_finding_at(n);
+        line_text[0] = '\0';
+        append(line_text, sizeof line_text, file_name);
+        append(line_text, sizeof line_text, ":");
+        append_number(line_text, sizeof line_text, f.line);
+        append(line_text, sizeof line_text, ": warning: ");
+        append(line_text, sizeof line_text, f.text);
+        out_wrapped(line_text);
+    }
+    if (checker.findings_dropped != 0) {
+        line_text[0] = '\0';
+        append(line_text, sizeof line_text, file_name);
+        append(line_text, sizeof line_text, ": and ");
+        append_number(line_text, sizeof line_text, checker.findings_dropped);
+        append(line_text, sizeof line_text, " warnings more");
+        out_wrapped(line_text);
+    }
+    line_text[0] = '\0';
+    append(line_text, sizeof line_text, file_name);
+    append(line_text, sizeof line_text, ": ");
+    char summary[64];
+    checker_summary(summary, sizeof summary);
+    append(line_text, sizeof line_text, summary);
+    out_wrapped(line_text);
+    finish(checker_warning_count() == 0 ? status_clean : status_warnings);
+}

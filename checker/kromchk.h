@@ -1,0 +1,5 @@
+// KROMCHK.COM's start, called by its entry (platform/dos/checker_start.S)
+// once the stack and the static storage are set up; it does not return.
+#pragma once
+
+extern "C" [[noreturn]] void checker_main();

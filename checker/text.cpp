@@ -1,0 +1,61 @@
+#include "checker/text.h"
+
+void put_char(text_builder &t, char c)
+{
+    if (t.n + 1 >= t.size)
+        return;
+    t.s[t.n++] = c;
+    t.s[t.n] = '\0';
+}
+
+void put(text_builder &t, const char *s)
+{
+    while (*s != '\0')
+        put_char(t, *s++);
+}
+
+void put_number(text_builder &t, uint32_t value)
+{
+    char digits[10];
+    uint8_t n = 0;
+    do {
+        digits[n++] = (char)('0' + value % 10u);
+        value /= 10u;
+    } while (value != 0);
+    while (n != 0)
+        put_char(t, digits[--n]);
+}
+
+void put_hex(text_builder &t, uint8_t value)
+{
+    put_char(t, "0123456789ABCDEF"[value >> 4]);
+    put_char(t, "0123456789ABCDEF"[value & 0x0F]);
+    put_char(t, 'h');
+}
+
+void put_counted(text_builder &t, uint32_t n, const char *one, const char *many)
+{
+    put_number(t, n);
+    put_char(t, ' ');
+    put(t, n == 1 ? one : many);
+}
+
+void put_shown(text_builder &t, const uint8_t *bytes, uint16_t length)
+{
+    char quote = '"';
+    for (uint16_t i = 0; i < length; ++i)
+        if (bytes[i] == '"')
+            quote = '\'';
+    put_char(t, quote);
+    for (uint16_t i = 0; i < length; ++i)
+        put_char(t, bytes[i] == '\0' ? ' ' : (char)bytes[i]);
+    put_char(t, quote);
+}
+
+void put_shown(text_builder &t, const char *s)
+{
+    uint16_t n = 0;
+    while (s[n] != '\0')
+        ++n;
+    put_shown(t, (const uint8_t *)s, n);
+}

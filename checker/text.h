@@ -1,0 +1,29 @@
+// A finding's text put together piece by piece in a fixed buffer, always
+// NUL-terminated; what does not fit is left off.
+#pragma once
+
+#include <stdint.h>
+
+struct text_builder {
+    char *s;
+    uint16_t size;
+    uint16_t n;
+};
+
+inline text_builder start_text(char *buffer, uint16_t size)
+{
+    buffer[0] = '\0';
+    return text_builder{buffer, size, 0};
+}
+
+void put_char(text_builder &t, char c);
+void put(text_builder &t, const char *s);
+void put_number(text_builder &t, uint32_t value);
+void put_hex(text_builder &t, uint8_t value);          // "0Ch"
+// "3 words", "1 word"
+void put_counted(text_builder &t, uint32_t n, const char *one, const char *many);
+// Bytes as the screen shows them, in double quotes, in single ones when
+// they hold a double quote; a NUL shows as a blank, and past `shown_max`
+// bytes "..." stands for the rest.
+void put_shown(text_builder &t, const uint8_t *bytes, uint16_t length);
+void put_shown(text_builder &t, const char *s);

@@ -1,0 +1,176 @@
+// The real KROMCHK.COM on the emulated PC, through the checker's whole
+// table of mistaken files: the same texts and the same status as
+// kromalt-check's, as ERRORLEVEL.
+#include "machine.h"
+
+#include <algorithm>
+
+#include "checker/code_page.h"
+#include "tests/shared/checker_cases.h"
+
+using namespace emu;
+
+namespace {
+
+const uint16_t checker_psp = 0x2000, memory_top = 0x9FFF;
+const char file_name[] = "K.TXT";
+
+std::string utf8_of(uint32_t c)
+{
+    std::string out;
+    if (c < 0x80) {
+        out += (char)c;
+    } else if (c < 0x800) {
+        out += (char)(0xC0 | c >> 6);
+        out += (char)(0x80 | (c & 0x3F));
+    } else {
+        out += (char)(0xE0 | c >> 12);
+        out += (char)(0x80 | ((c >> 6) & 0x3F));
+        out += (char)(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// What KROMCHK wrote as the host tool's terminal shows it: CR LF as LF,
+// each finding on one line again, code page 437 as UTF-8.
+std::string as_host_text(const std::string &dos)
+{
+    std::string text;
+    for (size_t i = 0; i < dos.size(); ++i) {
+        if (dos.compare(i, 4, "\r\n  ") == 0) {
+            text += ' ';
+            i += 3;
+        } else if (dos.compare(i, 2, "\r\n") == 0) {
+            text += '\n';
+            ++i;
+        } else {
+            text += utf8_of(cp437_unicode[(uint8_t)dos[i]]);
+        }
+    }
+    return text;
+}
+
+struct run_result {
+    int status;
+    std::string output;   // as sent
+};
+
+run_result run_kromchk(const std::string &tail, const std::map<std::string, std::string> &files,
+                       Cpu cpu = Cpu::i386)
+{
+    Machine m("");
+    m.cpu = cpu;
+    m.files = files;
+    m.start_program(KROMCHK_COM, checker_psp, memory_top, tail);
+    if (cpu == Cpu::i386)
+        m.untrace();
+    m.run();
+    return {m.exit_status, m.output};
+}
+
+class KromchkCases : public ::testing::TestWithParam<checker_table::file_case> {};
+
+TEST_P(KromchkCases, WarningsAndErrorlevel)
+{
+    const checker_table::file_case &c = GetParam();
+    run_result r = run_kromchk(std::string(c.all ? " /A " : " ") + file_name, {{file_name, c.content}});
+    std::string out = as_host_text(r.output);
+    EXPECT_EQ(r.status, c.status) << out;
+    for (std::string w : c.wanted) {
+        if (w.compare(0, 5, "host:") == 0)
+            continue;
+        if (w.compare(0, 4, "dos:") == 0)
+            w.erase(0, 4);
+        for (size_t at; (at = w.find("KEYWORDS_PATH")) != std::string::npos;)
+            w.replace(at, 13, file_name);
+        for (size_t at; (at = w.find("\u2013")) != std::string::npos;)
+            w.replace(at, 3, "\u2500");
+        EXPECT_NE(out.find(w), std::string::npos) << "missing: " << w << "\nin:\n" << out;
+    }
+    for (const std::string &u : c.unwanted)
+        EXPECT_EQ(out.find(u), std::string::npos) << "unwanted: " << u << "\nin:\n" << out;
+    // Within 79 columns, and no byte that would move the cursor.
+    size_t column = 0;
+    for (size_t i = 0; i < r.output.size(); ++i) {
+        const uint8_t b = (uint8_t)r.output[i];
+        if (b == '\n' && i > 0 && r.output[i - 1] == '\r') {
+            column = 0;
+            continue;
+        }
+        if (b == '\r' && i + 1 < r.output.size() && r.output[i + 1] == '\n')
+            continue;
+        ++column;
+        // The loader's echo is KROMALT's, the file's bytes as they are.
+        const size_t findings = r.output.find("warning:");
+        if (findings != std::string::npos && i > findings) {
+            EXPECT_GE(b, 0x20) << "control byte " << (int)b << " at " << i << " in:\n" << out;
+        }
+        EXPECT_LE(column, 79u) << "at " << i << " in:\n" << out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, KromchkCases, ::testing::ValuesIn(checker_table::file_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Kromchk, UsageOptionsAndUnreadableFiles)
+{
+    const std::string syntax = "Syntax:  KROMCHK [/A] KEYWORDS.TXT\r\n";
+    run_result r = run_kromchk("", {});
+    EXPECT_EQ(r.output.rfind(syntax, 0), 0u) << r.output;
+    EXPECT_EQ(r.status, 2);
+    r = run_kromchk(" /?", {});
+    EXPECT_EQ(r.output.rfind(syntax, 0), 0u) << r.output;
+    EXPECT_EQ(r.status, 0);
+    r = run_kromchk(" /X K.TXT", {{"K.TXT", "A red black\r\n"}});
+    EXPECT_EQ(r.output.rfind("KROMCHK: unknown option /X\r\n" + syntax, 0), 0u) << r.output;
+    EXPECT_EQ(r.status, 2);
+    r = run_kromchk(" A.TXT B.TXT", {});
+    EXPECT_EQ(r.output.rfind("KROMCHK: one keyword file at a time\r\n", 0), 0u) << r.output;
+    EXPECT_EQ(r.status, 2);
+    r = run_kromchk(" MISSING.TXT", {});
+    EXPECT_EQ(r.output, "KROMCHK: cannot read MISSING.TXT\r\n");
+    EXPECT_EQ(r.status, 2);
+    // A device: refused before the loader reads anything of it.
+    {
+        Machine m("");
+        m.files["AUX"] = "A red black\r\n";
+        m.device_info["AUX"] = 0x80;
+        m.start_program(KROMCHK_COM, checker_psp, memory_top, " AUX");
+        m.untrace();
+        m.run();
+        EXPECT_EQ(m.output, "KROMCHK: cannot read AUX: a device, not a file\r\n");
+        EXPECT_EQ(m.exit_status, 2);
+        EXPECT_EQ(std::count(m.calls.begin(), m.calls.end(), 0x3F), 0) << "the device was read";
+    }
+    r = run_kromchk(" /a K.TXT", {{"K.TXT", "INFO +green black\r\nOK +cyan black\r\n"}});
+    EXPECT_NE(r.output.find("overlap in \"INFOK\""), std::string::npos) << r.output;
+    EXPECT_EQ(r.status, 1);
+}
+
+// The example file as KROMALT echoes it, then the verdict.
+TEST(Kromchk, TheExampleIsClean)
+{
+    run_result r = run_kromchk(" KEYWORDS.TXT", {{"KEYWORDS.TXT", file_text(KROMALT_EXAMPLES "/KEYWORDS.TXT")}});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.output, "KROMALT +white red\r\nDOSBox +yellow blue\r\nversion +cyan black\r\n"
+                        "<DIR> +green black\r\nCOM +magenta black\r\nBytes yellow black\r\n"
+                        "free +bred black\r\nKEYWORDS.TXT: 7 keywords stored, no warnings\r\n");
+}
+
+// Below a 386 it says so before any of its C++ code runs, and ends as
+// KROMALT does there.
+TEST(Kromchk, BelowA386ItStopsAtOnce)
+{
+    for (Cpu cpu : {Cpu::i8086, Cpu::i286}) {
+        Machine m("");
+        m.cpu = cpu;
+        m.start_program(KROMCHK_COM, checker_psp, memory_top, " K.TXT");
+        m.run();
+        EXPECT_EQ(m.output, "KROMCHK needs a 386 or later.\r\n");
+        EXPECT_EQ(m.exit_status, 1);
+        EXPECT_EQ(m.calls, (std::vector<uint8_t>{0x09, 0x4C}));
+        EXPECT_FALSE(m.non_8086_opcode_seen) << "an instruction an 8086 lacks ran";
+    }
+}
+
+} // namespace
