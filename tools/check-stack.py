@@ -27,6 +27,10 @@ TICK_ROOT = "tick_handler_body"
 # stack always stay free beyond that: the stack is the PSP's 164 bytes from
 # 5Ch (com.ld), and the pass may grow into what is left beyond them.
 TICK_SAVED = 48
+# The pass (platform/dos/pass.S) is called from inline assembly, which
+# GCC's figures do not see: its variables lie in the caller's frame, and
+# the call adds its return address.
+PASS_CALL = 4
 NMI_FRAMES = 6 + 26
 TICK_MARGIN = 16
 # A tick during the start-up stays on the start-up's stack, below where
@@ -145,7 +149,7 @@ def main(argv):
         tick = depth(TICK_ROOT, usage, calls)
         tick_stack = stack_size(map_path, "tick_stack")
         startup_stack = stack_size(map_path, "startup_stack")
-        one_tick = TICK_SAVED + tick + NMI_FRAMES
+        one_tick = TICK_SAVED + tick + PASS_CALL + NMI_FRAMES
         startup_limit = startup_stack - startup_stack // STARTUP_DOS_SHARE
         startup_with_tick = startup + TICK_FRAMES + one_tick
         com_size = os.path.getsize(com)
@@ -162,7 +166,7 @@ def main(argv):
                              % (os.path.basename(com), com_size, COM_LIMIT))
     except StackError as e:
         sys.exit("check-stack: " + str(e))
-    print("stack: tick body %d bytes, a tick %d of the tick stack's %d (%d kept free);"
+    print("stack: tick body %d bytes (and the pass's call), a tick %d of the tick stack's %d (%d kept free);"
           " start-up %d bytes, %d with a tick on its stack, of %d (%d left to DOS);"
           " %s %d bytes" % (tick, one_tick, tick_stack, TICK_MARGIN, startup,
                             startup_with_tick, startup_stack, startup_stack - startup_limit,

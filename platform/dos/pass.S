@@ -1,0 +1,284 @@
+// The pass (text_page_paint_keyword, platform/dos/text_page.h): paints
+// every occurrence of a keyword of `length` (1 to 21) characters in
+// the cells below `limit`, by the pass's rules: matching never backs up (a
+// mismatch drops the partial occurrence and goes on with the cell after
+// the one that differed), one cell is passed over after a painted
+// occurrence, and an occurrence still open at the limit is dropped. It
+// reads no character byte twice, none at or past the limit, and most not
+// at all.
+//
+// Why it may jump. Call a cell where the search is back at its start (no
+// keyword character matched) a start. From a start the rules try one
+// occurrence: it ends at the first cell that differs, and the cell after
+// that is a start; or it is whole and painted, and the second cell after
+// it is a start. Let i be a start, and p a cell no further than i + m - 1
+// (m the length) that holds a character nowhere in the keyword. A try
+// beginning at any s in i..p would need p to match keyword character
+// p - s, which it cannot: so every try from i on ends at p at the latest,
+// none is whole, and p + 1 is a start. The pass paints nothing in i..p and
+// goes on at p + 1, having read p alone. It looks at p = i + m - 1, the
+// farthest, and calls it q.
+//
+// The limit. An occurrence from s is painted only if s + m - 1 lies below
+// the limit, and later ones start later: past last_fit, the last start
+// whose occurrence would fit, nothing more can be painted. So q is taken
+// no further than last_fit, and every try in reach of a q fits.
+//
+// Where q's character is in the keyword (the set of them is worked out
+// once per pass, 256 bits on the stack), the rules run cell by cell from
+// i, q's character known, until a start lies past q. A try that took the
+// search past q (the page may be made of the keyword) goes on while
+// starts hold the first character; at the first that does not, the cell
+// after it is a start to jump from. Every cell read lies before it, so
+// the next q is unread.
+//
+// A keyword of one character cannot jump, and one of two would jump two
+// cells at a time at a cost in instructions above the plain search's: both
+// search for the first character, 8 cells to a block, constant
+// displacements from BX.
+//
+// Jumps: BX the q looked at, ESI the jump (2m bytes), EDI three of them,
+// AL q's character (AH zero, for BT), BP the pass's own variables. Cell by
+// cell: CX the cell compared with the first character (DL); a try compares
+// CX with the keyword at DI, DH holding q's character (BX). Offsets stay
+// below 4200, so 16-bit arithmetic leaves the upper halves zero for the
+// 32-bit addressing; compares against last_fit and last_jumps are signed,
+// as they may be below zero.
+//
+// Called by a calll from text_page.h's inline assembly: SI the keyword, CX
+// its length, DH the attribute, BX the limit (at most 4000), the upper
+// halves of those zero, AX zero, DI the pass's variables (text_page_frame,
+// on the caller's stack, so that the stack check counts them), FS the text
+// page and DF clear. It changes EAX, EBX, ECX, EDX, ESI, EDI, EBP and the
+// flags, nothing else, and leaves interrupts as they are (off). It is
+// resident code: resident.ld names its section so.
+
+    .code16
+    .text
+
+// The pass's own variables, at BP.
+    .set SET, 0             // bit c: character c is in the keyword
+    .set LAST_FIT, 32       // the last start whose occurrence ends below the limit
+    .set LAST_JUMPS, 34     // the last q from which four fit
+    .set REST, 36           // keyword + 1
+    .set END, 38            // keyword + m
+    .set ATTR, 40
+    .set FRAME, 42          // sizeof (text_page_frame)
+    .globl text_page_pass
+text_page_pass:
+    movw %di, %bp
+    movb %dh, ATTR(%bp)
+    leaw 1(%si), %di
+    movw %di, REST(%bp)
+    addw %cx, %di
+    decw %di
+    movw %di, END(%bp)
+    subw %cx, %bx
+    subw %cx, %bx
+    incw %bx
+    andb $0xfe, %bl
+    movw %bx, LAST_FIT(%bp)          // (limit - 2m + 1) rounded down to a cell
+    movw %cx, %bx
+    movw %bp, %di
+    movw $16, %cx
+    rep stosw
+    movw %bx, %cx
+    movw (%si), %dx                  // DL the first character, DH the second
+1:
+    lodsb
+    btsw %ax, (%bp)
+    loop 1b
+    leal (%ebx,%ebx), %esi
+    decw %bx
+    movw %bx, %cx
+    cmpw $1, %bx
+    jbe .Lshort
+    leal (%esi,%esi,2), %edi
+    movw LAST_FIT(%bp), %bx
+    subw %di, %bx
+    movw %bx, LAST_JUMPS(%bp)
+    leaw -2(%si), %bx
+    jmp .Ljump_check
+
+// Four q's at a time.
+.Ljumps:
+    movb %fs:(%bx), %al
+    btw %ax, (%bp)
+    jc .Lwindow
+    movb %fs:(%ebx,%esi), %al
+    btw %ax, (%bp)
+    jc .Lq1
+    movb %fs:(%ebx,%esi,2), %al
+    btw %ax, (%bp)
+    jc .Lq2
+    movb %fs:(%ebx,%edi), %al
+    btw %ax, (%bp)
+    jc .Lq3
+    leal (%ebx,%esi,4), %ebx
+.Ljump_check:
+    cmpw LAST_JUMPS(%bp), %bx
+    jle .Ljumps
+.Ljump_tail:
+    cmpw LAST_FIT(%bp), %bx
+    jg .Lnear_end
+    movb %fs:(%bx), %al
+    btw %ax, (%bp)
+    jc .Lwindow
+    addw %si, %bx
+    jmp .Ljump_tail
+.Lq3:
+    addw %si, %bx
+.Lq2:
+    addw %si, %bx
+.Lq1:
+    addw %si, %bx
+
+// Cell by cell from i = q - (m - 1) up to q.
+.Lwindow:
+    movb %al, %dh
+    leaw 2(%bx), %cx
+    subw %si, %cx
+.Lfind:
+    cmpb %dl, %fs:(%ecx)
+    je .Ltry
+    addw $2, %cx
+.Lfind_check:
+    cmpw %bx, %cx
+    jb .Lfind
+.Lat_q:
+    cmpb %dl, %dh
+    jne .Lpast_q
+.Ltry_past:                          // a try from CX, no cell of it known
+    movw REST(%bp), %di
+    addw $2, %cx
+    jmp .Lrest_first
+.Lpast_q:
+    addw %si, %bx                    // q + 1 is a start; its q is m on
+    jmp .Ljump_check
+// q past last_fit: last_fit is the last q, if not before i.
+.Lnear_end:
+    leaw 2(%bx), %cx
+    subw %si, %cx
+    movw LAST_FIT(%bp), %bx
+    cmpw %bx, %cx
+    jg .Ljumps_end
+    movb %fs:(%bx), %al
+    btw %ax, (%bp)
+    jnc .Ljumps_end
+    movb %al, %dh
+    jmp .Lfind_check
+
+// A try from CX, which fits; if it reaches q, DH is q's character.
+.Ltry:
+    movw REST(%bp), %di
+    addw $2, %cx
+    cmpw %bx, %cx
+    je .Lat_known
+.Lbefore:
+    movb %fs:(%ecx), %al
+    scasb
+    jne .Ldiffers
+    addw $2, %cx
+    cmpw %bx, %cx
+    jb .Lbefore
+.Lat_known:
+    movb %dh, %al
+    scasb
+    jne .Ldiffers
+    addw $2, %cx
+.Lrest:
+    cmpw END(%bp), %di
+    jae .Lwhole
+.Lrest_first:
+    movb %fs:(%ecx), %al
+    scasb
+    jne .Ldiffers
+    addw $2, %cx
+    jmp .Lrest
+.Ldiffers:
+    leal (%esi,%esi,2), %edi
+    addw $2, %cx                     // the start after the cell that differed
+    cmpw %bx, %cx
+    jb .Lfind
+    je .Lat_q
+    jmp .Lpast
+.Lwhole:                             // CX is the cell after it, passed over
+    addw $2, %cx
+    movb ATTR(%bp), %al
+    movl %esi, %edi
+    negl %edi
+.Lpaint:
+    movb %al, %fs:-1(%ecx,%edi)
+    addl $2, %edi
+    jnz .Lpaint
+    leal (%esi,%esi,2), %edi
+// Past q: another try while starts hold the first character.
+.Lpast:
+    cmpw LAST_FIT(%bp), %cx
+    jg .Ljumps_end
+    cmpb %dl, %fs:(%ecx)
+    je .Ltry_past
+    leal (%ecx,%esi), %ebx           // the next cell is a start; its q
+    jmp .Ljump_check
+.Ljumps_end:
+    jmp .Lend
+
+// One or two characters: the plain search, 8 cells to a block. DH
+// the second character, AH the attribute, CX the length - 1, SI
+// and DI the bounds.
+.Lshort:
+    xorw %bx, %bx
+    movb ATTR(%bp), %ah
+    movw LAST_FIT(%bp), %di
+    leaw -12(%di), %si
+    jmp .Lshort_check
+.Lshort_block:
+    .irp n, 0,2,4,6,8,10,12,14
+    cmpb %dl, %fs:\n(%bx)
+    je .Lshort_\n
+    .endr
+    addw $16, %bx
+.Lshort_check:
+    cmpw %si, %bx
+    jl .Lshort_block
+.Lshort_tail:
+    cmpw %di, %bx
+    jg .Lend
+    cmpb %dl, %fs:(%bx)
+    je .Lshort_0
+    addw $2, %bx
+    jmp .Lshort_tail
+// A hit n bytes into the block: two chains of steps to BX + n.
+.Lshort_14:
+    addw $2, %bx
+.Lshort_12:
+    addw $2, %bx
+.Lshort_10:
+    addw $2, %bx
+.Lshort_8:
+    addw $8, %bx
+    jmp .Lshort_0
+.Lshort_6:
+    addw $2, %bx
+.Lshort_4:
+    addw $2, %bx
+.Lshort_2:
+    addw $2, %bx
+.Lshort_0:                           // BX a start that fits
+    jcxz 2f
+    movb %fs:2(%bx), %al
+    cmpb %al, %dh
+    jne 3f
+    movb %ah, %fs:1(%bx)
+    addw $2, %bx
+2:
+    movb %ah, %fs:1(%bx)
+3:
+    addw $4, %bx
+    jmp .Lshort_check
+
+
+.Lend:
+    retl
+
+    .section .note.GNU-stack, "", @progbits   // no executable stack wanted
