@@ -29,8 +29,8 @@ TICK_ROOT = "tick_handler_body"
 TICK_SAVED = 48
 # The pass (platform/dos/pass.S) is called from inline assembly, which
 # GCC's figures do not see: its variables lie in the caller's frame, and
-# the call adds its return address.
-PASS_CALL = 4
+# the pass adds the call's return address and one push.
+PASS_CALL = 4 + 2
 NMI_FRAMES = 6 + 26
 TICK_MARGIN = 16
 # A tick during the start-up stays on the start-up's stack, below where

@@ -1,6 +1,6 @@
 // The pass (text_page_paint_keyword, platform/dos/text_page.h): paints
-// every occurrence of a keyword of `length` (1 to 21) characters in
-// the cells below `limit`, by the pass's rules: matching never backs up (a
+// every occurrence of a keyword of m (1 to 21) characters in the cells
+// below the limit, by the pass's rules: matching never backs up (a
 // mismatch drops the partial occurrence and goes on with the cell after
 // the one that differed), one cell is passed over after a painted
 // occurrence, and an occurrence still open at the limit is dropped. It
@@ -32,10 +32,12 @@
 // after it is a start to jump from. Every cell read lies before it, so
 // the next q is unread.
 //
-// A keyword of one character cannot jump, and one of two would jump two
-// cells at a time at a cost in instructions above the plain search's: both
-// search for the first character, 8 cells to a block, constant
-// displacements from BX.
+// A keyword of two characters jumps by the same rule, q = i + 1, in a
+// loop of its own that holds both characters in registers instead of the
+// set: on an ordinary screen half the reads of the plain search, each a
+// trip across the bus to the video card. One of one character cannot
+// jump: it reads every cell, 8 to a block, at constant displacements from
+// BX, with DS the text page (a segment prefix costs a 486 a clock).
 //
 // Jumps: BX the q looked at, ESI the jump (2m bytes), EDI three of them,
 // AL q's character (AH zero, for BT), BP the pass's own variables. Cell by
@@ -45,13 +47,15 @@
 // 32-bit addressing; compares against last_fit and last_jumps are signed,
 // as they may be below zero.
 //
-// Called by a calll from text_page.h's inline assembly: SI the keyword, CX
-// its length, DH the attribute, BX the limit (at most 4000), the upper
-// halves of those zero, AX zero, DI the pass's variables (text_page_frame,
-// on the caller's stack, so that the stack check counts them), FS the text
-// page and DF clear. It changes EAX, EBX, ECX, EDX, ESI, EDI, EBP and the
-// flags, nothing else, and leaves interrupts as they are (off). It is
-// resident code: resident.ld names its section so.
+// Called by a calll from text_page.h's inline assembly: SI the keyword
+// (NUL-terminated, not empty), AX the attribute, BX the limit (at most
+// 4000), the upper halves of those zero, DI the pass's variables
+// (text_page_frame, on the caller's stack, so that the stack check counts
+// them), FS the text page, DS the same as SS, and DF clear. It changes
+// EAX, EBX, ECX, EDX, ESI, EDI, EBP and the flags, nothing else, and
+// leaves interrupts as they are (off). Of the stack it takes the call's
+// return address and, for a moment, a push (check-stack.py's PASS_CALL).
+// It is resident code: resident.ld names its section so.
 
     .code16
     .text
@@ -61,38 +65,41 @@
     .set LAST_FIT, 32       // the last start whose occurrence ends below the limit
     .set LAST_JUMPS, 34     // the last q from which four fit
     .set REST, 36           // keyword + 1
-    .set END, 38            // keyword + m
-    .set ATTR, 40
-    .set FRAME, 42          // sizeof (text_page_frame)
+    .set ATTR, 38
+    .set FRAME, 40          // sizeof (text_page_frame)
     .globl text_page_pass
 text_page_pass:
     movw %di, %bp
-    movb %dh, ATTR(%bp)
+    movb %al, ATTR(%bp)
+    xchgb %al, %ah                   // AH the attribute, AL zero: the NUL
+    movw %si, %di
+    xorl %ecx, %ecx
+    decw %cx
+    repne scasb
+    notw %cx
+    decw %cx                         // m, the length
     leaw 1(%si), %di
     movw %di, REST(%bp)
-    addw %cx, %di
-    decw %di
-    movw %di, END(%bp)
     subw %cx, %bx
     subw %cx, %bx
     incw %bx
     andb $0xfe, %bl
     movw %bx, LAST_FIT(%bp)          // (limit - 2m + 1) rounded down to a cell
+    movw (%si), %dx                  // DL the first character, DH the second
+    cmpw $2, %cx
+    jbe .Lshort
     movw %cx, %bx
     movw %bp, %di
     movw $16, %cx
+    xorw %ax, %ax                    // AH zero from here on, for BT
     rep stosw
     movw %bx, %cx
-    movw (%si), %dx                  // DL the first character, DH the second
 1:
     lodsb
     btsw %ax, (%bp)
     loop 1b
     leal (%ebx,%ebx), %esi
     decw %bx
-    movw %bx, %cx
-    cmpw $1, %bx
-    jbe .Lshort
     leal (%esi,%esi,2), %edi
     movw LAST_FIT(%bp), %bx
     subw %di, %bx
@@ -187,8 +194,8 @@ text_page_pass:
     jne .Ldiffers
     addw $2, %cx
 .Lrest:
-    cmpw END(%bp), %di
-    jae .Lwhole
+    cmpb $0, (%di)                   // the keyword's NUL: all of it matched
+    je .Lwhole
 .Lrest_first:
     movb %fs:(%ecx), %al
     scasb
@@ -221,20 +228,23 @@ text_page_pass:
     leal (%ecx,%esi), %ebx           // the next cell is a start; its q
     jmp .Ljump_check
 .Ljumps_end:
-    jmp .Lend
+    retl
 
-// One or two characters: the plain search, 8 cells to a block. DH
-// the second character, AH the attribute, CX the length - 1, SI
-// and DI the bounds.
+// One or two characters, DS the text page for the shortest compares,
+// BX the cell, AH the attribute, DI last_fit.
 .Lshort:
+    movw %bx, %di
+    pushw %fs
+    popw %ds
     xorw %bx, %bx
-    movb ATTR(%bp), %ah
-    movw LAST_FIT(%bp), %di
+    loop .Ltwo_check
+// One character: no jump, every cell below the limit read, 8 to a
+// block; DL the character, SI the last block's start.
     leaw -12(%di), %si
     jmp .Lshort_check
 .Lshort_block:
     .irp n, 0,2,4,6,8,10,12,14
-    cmpb %dl, %fs:\n(%bx)
+    cmpb %dl, \n(%bx)
     je .Lshort_\n
     .endr
     addw $16, %bx
@@ -243,42 +253,73 @@ text_page_pass:
     jl .Lshort_block
 .Lshort_tail:
     cmpw %di, %bx
-    jg .Lend
-    cmpb %dl, %fs:(%bx)
+    jg .Lshort_end
+    cmpb %dl, (%bx)
     je .Lshort_0
     addw $2, %bx
     jmp .Lshort_tail
-// A hit n bytes into the block: two chains of steps to BX + n.
+// A hit n bytes into the block: steps of two to BX + n, INC the shortest.
 .Lshort_14:
-    addw $2, %bx
+    incw %bx
+    incw %bx
 .Lshort_12:
-    addw $2, %bx
+    incw %bx
+    incw %bx
 .Lshort_10:
-    addw $2, %bx
+    incw %bx
+    incw %bx
 .Lshort_8:
-    addw $8, %bx
-    jmp .Lshort_0
+    incw %bx
+    incw %bx
 .Lshort_6:
-    addw $2, %bx
+    incw %bx
+    incw %bx
 .Lshort_4:
-    addw $2, %bx
+    incw %bx
+    incw %bx
 .Lshort_2:
-    addw $2, %bx
-.Lshort_0:                           // BX a start that fits
-    jcxz 2f
-    movb %fs:2(%bx), %al
-    cmpb %al, %dh
-    jne 3f
-    movb %ah, %fs:1(%bx)
-    addw $2, %bx
-2:
-    movb %ah, %fs:1(%bx)
-3:
+    incw %bx
+    incw %bx
+.Lshort_0:                           // painted, and the next cell passed over
+    movb %ah, 1(%bx)
     addw $4, %bx
     jmp .Lshort_check
-
-
-.Lend:
+// Two characters: q = i + 1, by the same rule, in a loop of its own; DL
+// and DH the characters, BX the start i, so q is 2(BX).
+.Ltwo:
+    movb 2(%bx), %al
+    cmpb %al, %dl
+    je .Ltwo_first
+    cmpb %al, %dh
+    je .Ltwo_second
+.Ltwo_next:
+    addw $4, %bx                     // q + 1 is a start
+.Ltwo_check:
+    cmpw %di, %bx
+    jle .Ltwo
+.Lshort_end:
+    pushw %ss                        // DS as it came, the same as SS
+    popw %ds
     retl
+.Ltwo_from_q:                        // a try from q, if it fits
+    addw $2, %bx
+    cmpw %di, %bx
+    jg .Lshort_end
+    cmpb %dh, 2(%bx)
+    je .Ltwo_paint
+    jmp .Ltwo_next                   // the start after the cell that differed
+.Ltwo_first:                         // q holds the first
+    cmpb %dl, (%bx)
+    jne .Ltwo_from_q
+    cmpb %dl, %dh                    // i's try ends at q, whole if the
+    jne .Ltwo_next                   // second is the first as well
+.Ltwo_second:                        // q the second: an occurrence from
+    cmpb %dl, (%bx)                  // i if i is the first
+    jne .Ltwo_next
+.Ltwo_paint:                         // painted, and the next cell passed over
+    movb %ah, 1(%bx)
+    movb %ah, 3(%bx)
+    addw $6, %bx
+    jmp .Ltwo_check
 
     .section .note.GNU-stack, "", @progbits   // no executable stack wanted

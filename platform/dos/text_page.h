@@ -1,6 +1,6 @@
 // The colour text page, reached through FS, and the BIOS's video mode:
-// what a pass needs of the machine, all inline so that the pass stays
-// within the resident part. The interrupt entry saves and restores FS, so
+// what a pass needs of the machine, inline or in resident assembly, so
+// that the pass stays within the resident part. The interrupt entry saves and restores FS, so
 // a pass may leave it pointing anywhere.
 #pragma once
 
@@ -25,27 +25,27 @@ inline void text_page_open()
     asm volatile("movw %0, %%fs" : : "r"((uint16_t)text_page_segment));
 }
 
-// The pass's variables, for platform/dos/pass.S, which lays them out.
+// The pass's variables, laid out by platform/dos/pass.S (its FRAME).
 struct text_page_frame {
-    uint8_t bytes[42];
+    uint8_t bytes[40];
 };
 
-// Paints every occurrence of a keyword of `length` (1 to 21) characters in
-// the cells below `limit`, by the pass's rules, reading no character byte
-// twice and none at or past the limit: platform/dos/pass.S, which says why
-// it may jump and how it is called. Its variables lie in this frame, where
-// GCC's stack figure counts them; the return address of the call is the
-// one thing the stack check adds (tools/check-stack.py).
+// Paints every occurrence of a keyword of 1 to 21 characters in the cells
+// below `limit`, by the pass's rules, reading no character byte twice and
+// none at or past the limit: platform/dos/pass.S, which says why it may
+// jump and how it is called. Its variables lie in this frame, where GCC's
+// stack figure counts them; what the pass adds, the stack check adds
+// (tools/check-stack.py).
 extern "C" void text_page_pass();
 
-__attribute__((always_inline)) inline void text_page_paint_keyword(const char *keyword, uint8_t length,
-                                                                   uint8_t attr, uint32_t limit)
+__attribute__((always_inline)) inline void text_page_paint_keyword(const char *keyword, uint8_t attr,
+                                                                   uint32_t limit)
 {
     text_page_frame frame;
     text_page_frame *at = &frame;
-    uint32_t ax = 0, cx = length, dx = (uint32_t)attr << 8;
+    uint32_t ax = attr, cx, dx;
     asm volatile("calll text_page_pass"
-                 : "+b"(limit), "+a"(ax), "+c"(cx), "+d"(dx), "+S"(keyword), "+D"(at), "=m"(frame)
+                 : "+b"(limit), "+a"(ax), "=c"(cx), "=d"(dx), "+S"(keyword), "+D"(at), "=m"(frame)
                  :
                  : "cc", "memory", "ebp");
 }

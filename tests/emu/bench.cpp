@@ -16,17 +16,27 @@ using namespace emu;
 
 namespace {
 
-// The pass's cost is bounded here alone. "Ordinary" screens are the
-// blank one, the directory listing and the prose; the rest are made of the
-// keyword to be as hard as a page can be.
-constexpr double max_median_instructions_per_cell = 1.5;      // ordinary, 3+ characters
-constexpr double max_median_page_reads = 500;                 // ordinary, 3+ characters
-// A keyword of one or two characters keeps the plain search: 2.65 a cell
-// for one, and for two no more than the pass before jumps took for "is" on
-// prose.
-constexpr double max_one_char_instructions_per_cell = 2.65;   // ordinary screens
-constexpr double max_two_char_instructions_per_cell = 2.86;   // ordinary screens
-constexpr double max_worst_instructions_per_cell = 10.0;
+// The pass's cost is bounded here alone, each bound about 5 % above what
+// the build measures (the figure beside it): a change that moves a figure
+// moves its bound in the same commit. "Ordinary" screens are the blank
+// one, the directory listing and the prose; the rest are made of the
+// keyword to be as hard as a page can be. Microseconds are the model's
+// (clock_model.h).
+constexpr double max_median_instructions_per_cell = 0.95;    // 0.90: ordinary, 3+ characters
+constexpr double max_median_page_reads = 420;                // 400: ordinary, 3+ characters
+constexpr double max_median_us_386 = 1120;                   // 1,066: ordinary, all keywords
+constexpr double max_median_us_486 = 465;                    // 443: ordinary, all keywords
+// One character reads every cell; two jump, q = i + 1.
+constexpr double max_one_char_instructions_per_cell = 2.65;  // 2.52: ordinary screens
+constexpr double max_one_char_us_386 = 2890;                 // 2,753: ordinary screens
+constexpr double max_one_char_us_486 = 1700;                 // 1,618: ordinary screens
+constexpr double max_two_char_instructions_per_cell = 4.37;  // 4.16: ordinary screens
+constexpr double max_two_char_page_reads = 1185;             // 1,130: ordinary screens
+constexpr double max_two_char_us_486 = 1075;                 // 1,026: ordinary screens
+constexpr double max_worst_instructions_per_cell = 9.2;      // 8.74: any screen
+constexpr double max_worst_us_386 = 7100;                    // 6,770: any screen
+constexpr double max_worst_us_486 = 2925;                    // 2,786: any screen
+// Rules rather than figures: every cell read at most, none twice.
 constexpr uint64_t max_page_reads_per_pass = 2000;
 constexpr uint32_t max_reads_of_a_character = 1;
 
@@ -312,9 +322,17 @@ TEST(Bench, TickCostBesideTheStraightforwardPass)
 
     EXPECT_LE(median(ordinary_long.per_cell), max_median_instructions_per_cell);
     EXPECT_LE(median(ordinary_long.reads), max_median_page_reads);
+    EXPECT_LE(median(ordinary.us_386), max_median_us_386);
+    EXPECT_LE(median(ordinary.us_486), max_median_us_486);
     EXPECT_LE(Group::most(one_char.per_cell), max_one_char_instructions_per_cell);
+    EXPECT_LE(Group::most(one_char.us_386), max_one_char_us_386);
+    EXPECT_LE(Group::most(one_char.us_486), max_one_char_us_486);
     EXPECT_LE(Group::most(two_chars.per_cell), max_two_char_instructions_per_cell);
+    EXPECT_LE(Group::most(two_chars.reads), max_two_char_page_reads);
+    EXPECT_LE(Group::most(two_chars.us_486), max_two_char_us_486);
     EXPECT_LE(Group::most(all.per_cell), max_worst_instructions_per_cell);
+    EXPECT_LE(Group::most(all.us_386), max_worst_us_386);
+    EXPECT_LE(Group::most(all.us_486), max_worst_us_486);
     EXPECT_LE(most_reads, max_page_reads_per_pass);
     EXPECT_LE(most_reads_of_a_character, max_reads_of_a_character) << "a character byte read twice in a pass";
     EXPECT_TRUE(unknown.empty()) << "an instruction the clock model does not know";
