@@ -90,8 +90,8 @@ text_page_pass:
     jbe .Lshort
     movw %cx, %bx
     movw %bp, %di
-    movw $16, %cx
-    xorw %ax, %ax                    // AH zero from here on, for BT
+    movb $16, %cl                    // CH is zero: m is at most 21
+    cbw                              // AL is zero: AH too from here on, for BT
     rep stosw
     movw %bx, %cx
 1:
@@ -313,6 +313,7 @@ text_page_pass:
     jne .Ltwo_from_q
     cmpb %dl, %dh                    // i's try ends at q, whole if the
     jne .Ltwo_next                   // second is the first as well
+    jmp .Ltwo_paint
 .Ltwo_second:                        // q the second: an occurrence from
     cmpb %dl, (%bx)                  // i if i is the first
     jne .Ltwo_next
