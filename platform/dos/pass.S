@@ -237,7 +237,7 @@ text_page_pass:
     pushw %fs
     popw %ds
     xorw %bx, %bx
-    loop .Ltwo_check
+    loop .Ltwo_check                 // two characters: to their own loop
 // One character: no jump, every cell below the limit read, 8 to a
 // block; DL the character, SI the last block's start.
     leaw -12(%di), %si

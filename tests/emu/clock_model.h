@@ -2,11 +2,13 @@
 // 486DX2-66, each with a 16-bit ISA VGA card. Each instruction the
 // emulator runs is decoded (Debian's libcapstone-dev) and costs its
 // real-mode clock count from Intel's 80386 and i486 programmer's reference
-// timings; each access to the text page adds the card's bus cycle. The
-// model leaves out the prefetch queue (a 386 may wait for code, a 486's
-// cache may hold it), the 386SX's 16-bit bus (a dword costs two cycles)
-// and wait states of main memory: it is for comparing builds, not for
-// promising a figure.
+// timings, a taken branch 7+1 clocks on the 386 (m, the next
+// instruction's components, taken as 1) and 3 on the 486; each access to
+// the text page adds the card's bus cycle. The model leaves out the
+// prefetch queue (a 386 may wait for code after a jump, a 486's cache may
+// hold it), the 386SX's 16-bit bus (its dword accesses to main memory take
+// two cycles, priced here as one) and wait states of main memory: it is
+// for comparing builds, not for promising a figure.
 #pragma once
 
 #include <capstone/capstone.h>
@@ -47,8 +49,9 @@ public:
         const Decoded &d = decode(address, code, size);
         pending = &d;
         pending_next = address + d.size;
-        // A repeated string instruction runs once per element at the same
-        // address: its setup once, each element after that.
+        // Unicorn reports a repeated string instruction once per element
+        // (and once more as CX runs out) at the same address: its setup
+        // once, each element after that.
         bool repeat = d.repeated && address == last_address;
         last_address = address;
         if (d.branch)
@@ -62,7 +65,6 @@ public:
 
     double us_386() const { return clocks_386 / mhz_386sx + page_accesses * text_page_access_us; }
     double us_486() const { return clocks_486 / mhz_486dx2 + page_accesses * text_page_access_us; }
-    uint64_t accesses() const { return page_accesses; }
     const std::set<std::string> &unknown() const { return unknown_forms; }
 
 private:
