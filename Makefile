@@ -9,8 +9,9 @@ BASE_PACKAGES := g++ cmake make binutils python3
 BUILD_PACKAGES := $(BASE_PACKAGES) libpng-dev zlib1g-dev console-data
 DEMO_PACKAGES := $(BUILD_PACKAGES) dosbox
 RUN_PACKAGES := $(BUILD_PACKAGES) dosbox
-# The CPU emulator's programs: the bench, the stress run, the figures.
-EMU_PACKAGES := $(BUILD_PACKAGES) pkg-config libgtest-dev libunicorn-dev
+# The CPU emulator's programs: the bench (which decodes with capstone), the
+# stress run, the figures.
+EMU_PACKAGES := $(BUILD_PACKAGES) pkg-config libgtest-dev libunicorn-dev libcapstone-dev
 DIST_PACKAGES := $(EMU_PACKAGES) zip mtools
 CHECK_PACKAGES := $(DIST_PACKAGES) dosbox xvfb x11-apps
 # QEMU boots FreeDOS; mtools writes the files onto its floppies.

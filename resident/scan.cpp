@@ -41,15 +41,11 @@ void tick_handler_body()
         return;
 
     const keyword_entry &entry = keyword_table[k];
-    // Counted here: the resident part calls no start-up code.
-    uint8_t length = 0;
-    while (entry.keyword_text[length] != '\0')
-        ++length;
     uint8_t attr = (uint8_t)((uint16_t)(entry.back_attr << 4) | entry.fore_attr);
 
     // An empty keyword can paint nothing; spare the 2000 cells.
-    if (length != 0 && is_colour_text_mode(bios_video_mode())) {
+    if (entry.keyword_text[0] != '\0' && is_colour_text_mode(bios_video_mode())) {
         text_page_open();
-        text_page_paint_keyword(entry.keyword_text, length, attr, scan_limit());
+        text_page_paint_keyword(entry.keyword_text, attr, scan_limit());
     }
 }

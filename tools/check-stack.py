@@ -25,8 +25,12 @@ TICK_ROOT = "tick_handler_body"
 # and one tick's need is the tick stack's: what the entry saves there (48
 # bytes, tick_entry.S), the pass, and an NMI, which no CLI holds off: its
 # frame and what its handler pushes, allowed 26. The tick stack is the
-# PSP's top 144 bytes (com.ld), and every tick runs on it.
+# PSP's top 146 bytes (com.ld), and every tick runs on it.
 TICK_SAVED = 48
+# The pass (platform/dos/pass.S) is called from inline assembly, which
+# GCC's figures do not see: its variables lie in the caller's frame, and
+# the pass adds the call's return address and one push.
+PASS_CALL = 4 + 2
 NMI_FRAMES = 6 + 26
 # On the stack a tick interrupts it leaves its interrupt frames (the
 # timer's 6, what the BIOS pushes before issuing INT 1Ch, allowed 16, INT
@@ -166,7 +170,7 @@ def main(argv):
         tick_stack = stack_size(map_path, "tick_stack")
         keep_stack = stack_size(map_path, "keep_stack")
         startup_stack = stack_size(map_path, "startup_stack")
-        one_tick = TICK_SAVED + tick + NMI_FRAMES
+        one_tick = TICK_SAVED + tick + PASS_CALL + NMI_FRAMES
         keep_need = max(DOS_FRAMES, TICK_FRAMES)
         startup_limit = startup_stack - startup_stack // STARTUP_DOS_SHARE
         startup_with_tick = startup + TICK_FRAMES
@@ -186,7 +190,7 @@ def main(argv):
                              % (os.path.basename(com), com_size, COM_LIMIT))
     except StackError as e:
         sys.exit("check-stack: " + str(e))
-    print("stack: tick body %d bytes, a tick %d of the tick stack's %d; the start's"
+    print("stack: tick body %d bytes (and the pass's call), a tick %d of the tick stack's %d; the start's"
           " last calls %d of the keep stack's %d; start-up %d bytes, %d with a"
           " tick's frames, of %d (%d left to DOS); %s %d bytes"
           % (tick, one_tick, tick_stack, keep_need, keep_stack, startup,

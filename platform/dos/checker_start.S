@@ -47,4 +47,4 @@ memory_too_small:
 cpu_message:
     .ascii "KROMCHK needs a 386 or later.\r\n$"
 not_enough_memory_text:
-    .ascii "Not enough memory$"
+    .ascii NOT_ENOUGH_MEMORY_TEXT, "$"

@@ -42,19 +42,22 @@ inline void text_page_set_attr(uint32_t offset, uint8_t attr)
     sim_text_page[offset + 1] = attr;
 }
 
-// Paints every occurrence of a keyword of `length` (1 or more) characters in
-// the cells below `limit`, by the pass's rules, reading no character byte
+// Paints every occurrence of a keyword of 1 or more characters in the
+// cells below `limit`, by the pass's rules, reading no character byte
 // twice and none at or past the limit: the DOS build's pass, in C, jumps
-// and all (platform/dos/text_page.h says why each jump is sound). Both are
-// held against the algorithm written out literally.
-inline void text_page_paint_keyword(const char *keyword, uint8_t length, uint8_t attr, uint32_t limit)
+// and all (platform/dos/pass.S says why each jump is sound). Both are held
+// against the algorithm written out literally.
+inline void text_page_paint_keyword(const char *keyword, uint8_t attr, uint32_t limit)
 {
+    uint8_t length = 0;
+    while (keyword[length] != '\0')
+        ++length;
     uint8_t in_keyword[256] = {};
     for (uint8_t i = 0; i < length; ++i)
         in_keyword[(uint8_t)keyword[i]] = 1;
     const uint8_t first = (uint8_t)keyword[0];
     const int32_t m = length, last_fit = ((int32_t)limit - 2 * m + 1) & ~1;   // the last start that fits
-    const bool jumps = m >= 3;
+    const bool jumps = m >= 2;
 
     // A try from the start at `s`, whose character is the first; `known`
     // is the offset whose character the caller holds in `x`, if any.

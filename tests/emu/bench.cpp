@@ -4,27 +4,39 @@
 // and the same on every run. `make bench` prints the table; `make check`
 // runs it too, and fails where the two passes paint differently or a
 // bound below is passed.
+#include "clock_model.h"
 #include "machine.h"
 #include "screens.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 using namespace emu;
 
 namespace {
 
-// The pass's cost is bounded here alone. "Ordinary" screens are the
-// blank one, the directory listing and the prose; the rest are made of the
-// keyword to be as hard as a page can be.
-constexpr double max_median_instructions_per_cell = 1.5;      // ordinary, 3+ characters
-constexpr double max_median_page_reads = 500;                 // ordinary, 3+ characters
-// A keyword of one or two characters keeps the plain search: 2.65 a cell
-// for one, and for two no more than the pass before jumps took for "is" on
-// prose.
-constexpr double max_one_char_instructions_per_cell = 2.65;   // ordinary screens
-constexpr double max_two_char_instructions_per_cell = 2.86;   // ordinary screens
-constexpr double max_worst_instructions_per_cell = 10.0;
+// The pass's cost is bounded here alone, each bound about 5 % above what
+// the build measures (the figure beside it): a change that moves a figure
+// moves its bound in the same commit. "Ordinary" screens are the blank
+// one, the directory listing and the prose; the rest are made of the
+// keyword to be as hard as a page can be. Microseconds are the model's
+// (clock_model.h).
+constexpr double max_median_instructions_per_cell = 0.95;    // 0.90: ordinary, 3+ characters
+constexpr double max_median_page_reads = 420;                // 400: ordinary, 3+ characters
+constexpr double max_median_us_386 = 1120;                   // 1,066: ordinary, all keywords
+constexpr double max_median_us_486 = 465;                    // 443: ordinary, all keywords
+// One character reads every cell; two jump, q = i + 1.
+constexpr double max_one_char_instructions_per_cell = 2.65;  // 2.52: ordinary screens
+constexpr double max_one_char_us_386 = 2890;                 // 2,753: ordinary screens
+constexpr double max_one_char_us_486 = 1700;                 // 1,618: ordinary screens
+constexpr double max_two_char_instructions_per_cell = 4.37;  // 4.16: ordinary screens
+constexpr double max_two_char_page_reads = 1185;             // 1,130: ordinary screens
+constexpr double max_two_char_us_486 = 1075;                 // 1,026: ordinary screens
+constexpr double max_worst_instructions_per_cell = 9.2;      // 8.74: any screen
+constexpr double max_worst_us_386 = 7100;                    // 6,770: any screen
+constexpr double max_worst_us_486 = 2925;                    // 2,786: any screen
+// Rules rather than figures: every cell read at most, none twice.
 constexpr uint64_t max_page_reads_per_pass = 2000;
 constexpr uint32_t max_reads_of_a_character = 1;
 
@@ -35,6 +47,8 @@ struct Figures {
     uint64_t instructions = 0;
     uint64_t page_reads = 0;
     std::vector<uint32_t> character_reads = std::vector<uint32_t>(page_cells);   // by cell
+    double us_386 = 0, us_486 = 0;   // modelled (clock_model.h)
+    std::set<std::string> unknown;   // instruction forms the model has no clocks for
     Page page;
     double per_cell() const { return (double)instructions / (double)page_cells; }
     uint32_t most_reads_of_a_character() const
@@ -48,26 +62,45 @@ struct Counter {
     bool counting = false;
     uint32_t stop_at = 0;    // counting ends when this runs
     Figures figures;
-    uc_hook hooks[2];
+    ClockModel model;
+    uc_hook hooks[3];
 
     void attach(Machine &m)
     {
         uc_hook_add(m.uc, &hooks[0], UC_HOOK_CODE, (void *)on_code, this, 1, 0);
         uc_hook_add(m.uc, &hooks[1], UC_HOOK_MEM_READ, (void *)on_read, this, page_start,
                     page_start + page_bytes - 1);
+        uc_hook_add(m.uc, &hooks[2], UC_HOOK_MEM_WRITE, (void *)on_write, this, page_start,
+                    page_start + page_bytes - 1);
     }
-    static void on_code(uc_engine *, uint64_t address, uint32_t, Counter *c)
+    static void on_code(uc_engine *uc, uint64_t address, uint32_t size, Counter *c)
     {
-        if (address == c->stop_at)
+        if (address == c->stop_at && c->counting) {
             c->counting = false;
+            c->model.finish(address);
+            c->figures.us_386 = c->model.us_386();
+            c->figures.us_486 = c->model.us_486();
+            c->figures.unknown = c->model.unknown();
+        }
+        if (!c->counting)
+            return;
+        ++c->figures.instructions;
+        uint8_t code[16];
+        size = std::min<uint32_t>(size, sizeof code);
+        uc_mem_read(uc, address, code, size);
+        c->model.step(address, code, size);
+    }
+    static void on_write(uc_engine *, uc_mem_type, uint64_t, int size, int64_t, Counter *c)
+    {
         if (c->counting)
-            ++c->figures.instructions;
+            c->model.text_page_access(size);
     }
     static void on_read(uc_engine *, uc_mem_type, uint64_t address, int size, int64_t, Counter *c)
     {
         if (!c->counting)
             return;
         ++c->figures.page_reads;
+        c->model.text_page_access(size);
         for (uint32_t at = (uint32_t)address; at < (uint32_t)address + (uint32_t)size; ++at)
             if (at < page_start + page_bytes && (at - page_start) % 2 == 0)
                 ++c->figures.character_reads[(at - page_start) / 2];
@@ -177,17 +210,33 @@ TEST(Bench, TickCostBesideTheStraightforwardPass)
                 "Straightforward: the pass written out step by step, far pointers compared\n"
                 "by linear address on every cell, built with the same flags.\n"
                 "Reads: the pass's read accesses to the text page, a byte or a word read\n"
-                "counting one each (each one crosses the bus to the video card).\n\n");
-    const std::string rule(110, '-');
-    std::printf("%-44s | %-30s | %s\n", "", "         KROMALT.COM", "    straightforward pass");
-    std::printf("%-20s %-23s | %11s %10s %7s | %11s %10s %7s\n", "screen", "keyword", "instr/pass",
-                "instr/cell", "reads", "instr/pass", "instr/cell", "reads");
+                "counting one each (each one crosses the bus to the video card).\n"
+                "386SX, 486DX2: modelled microseconds a tick on a 386SX-16 and a 486DX2-66 with a\n"
+                "16-bit ISA VGA card (Intel's real-mode clocks for each instruction run, %.2f us\n"
+                "for each access to the text page; tests/emu/clock_model.h).\n\n",
+                text_page_access_us);
+    const std::string rule(129, '-');
+    std::printf("%-44s | %-49s | %s\n", "", "                  KROMALT.COM", "    straightforward pass");
+    std::printf("%-20s %-23s | %11s %10s %7s %9s %8s | %11s %10s %7s\n", "screen", "keyword", "instr/pass",
+                "instr/cell", "reads", "386SX us", "486 us", "instr/pass", "instr/cell", "reads");
     std::printf("%s\n", rule.c_str());
 
-    std::vector<double> ours, theirs, ordinary, ordinary_reads, ordinary_theirs, ordinary_theirs_reads;
-    double worst_one = 0, worst_two = 0;
+    // Figures over a group of passes: medians and worst cases.
+    struct Group {
+        std::vector<double> per_cell, reads, us_386, us_486;
+        void add(const Figures &f)
+        {
+            per_cell.push_back(f.per_cell());
+            reads.push_back((double)f.page_reads);
+            us_386.push_back(f.us_386);
+            us_486.push_back(f.us_486);
+        }
+        static double most(const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); }
+    };
+    Group all, ordinary_long, ordinary, one_char, two_chars, theirs, ordinary_long_theirs;
     uint64_t most_reads = 0;
     uint32_t most_reads_of_a_character = 0;
+    std::set<std::string> unknown;
     int kept = 0;
     for (const Screen &s : screens) {
         for (const std::string &keyword : keywords) {
@@ -200,44 +249,67 @@ TEST(Bench, TickCostBesideTheStraightforwardPass)
             const Figures k = kromalt_tick(page, keyword, &kept);
             const Figures l = literal_tick(page, keyword);
             EXPECT_EQ(k.page, l.page) << s.name << ", " << keyword << ": the two passes painted differently";
-            ours.push_back(k.per_cell());
-            theirs.push_back(l.per_cell());
-            if (s.made == Made::fixed && keyword.size() >= 3) {
-                ordinary.push_back(k.per_cell());
-                ordinary_reads.push_back((double)k.page_reads);
-                ordinary_theirs.push_back(l.per_cell());
-                ordinary_theirs_reads.push_back((double)l.page_reads);
+            unknown.insert(k.unknown.begin(), k.unknown.end());
+            all.add(k);
+            theirs.add(l);
+            if (s.made == Made::fixed) {
+                ordinary.add(k);
+                if (keyword.size() >= 3) {
+                    ordinary_long.add(k);
+                    ordinary_long_theirs.add(l);
+                }
+                if (keyword.size() == 1)
+                    one_char.add(k);
+                if (keyword.size() == 2)
+                    two_chars.add(k);
             }
-            if (s.made == Made::fixed && keyword.size() == 1)
-                worst_one = std::max(worst_one, k.per_cell());
-            if (s.made == Made::fixed && keyword.size() == 2)
-                worst_two = std::max(worst_two, k.per_cell());
             most_reads = std::max(most_reads, k.page_reads);
             most_reads_of_a_character = std::max(most_reads_of_a_character, k.most_reads_of_a_character());
             const std::string name = s.made == Made::of_first_character ? std::string("full of '") + keyword[0] + "'"
                                                                         : s.name;
-            std::printf("%-20s %-23s | %11s %10.2f %7s | %11s %10.2f %7s\n", name.c_str(),
-                        ("\"" + keyword + "\"").c_str(),
-                        grouped(k.instructions).c_str(), k.per_cell(), grouped(k.page_reads).c_str(),
-                        grouped(l.instructions).c_str(), l.per_cell(), grouped(l.page_reads).c_str());
+            std::printf("%-20s %-23s | %11s %10.2f %7s %9.0f %8.0f | %11s %10.2f %7s\n", name.c_str(),
+                        ("\"" + keyword + "\"").c_str(), grouped(k.instructions).c_str(), k.per_cell(),
+                        grouped(k.page_reads).c_str(), k.us_386, k.us_486, grouped(l.instructions).c_str(),
+                        l.per_cell(), grouped(l.page_reads).c_str());
         }
         std::printf("%s\n", rule.c_str());
     }
-    const double worst = *std::max_element(ours.begin(), ours.end());
-    const double median_ordinary = median(ordinary), median_reads = median(ordinary_reads);
-    std::printf("%-44s | %11s %10.2f %7.0f | %11s %10.2f %7.0f\n", "median, ordinary screens, 3+ chars", "",
-                median_ordinary, median_reads, "", median(ordinary_theirs), median(ordinary_theirs_reads));
-    std::printf("%-44s | %11s %10.2f %7s | %11s %10.2f\n", "median instructions per cell", "", median(ours), "",
-                "", median(theirs));
-    std::printf("%-44s | %11s %10.2f %7s | %11s %10.2f\n", "worst instructions per cell", "", worst, "", "",
-                *std::max_element(theirs.begin(), theirs.end()));
-    std::printf("%-44s | %11s %10.2f %7s |\n", "worst, ordinary screens, 1 char", "", worst_one, "");
-    std::printf("%-44s | %11s %10.2f %7s |\n", "worst, ordinary screens, 2 chars", "", worst_two, "");
-    std::printf("%-44s | %11s %10s %7s |\n", "most reads in a pass", "", "", grouped(most_reads).c_str());
+    auto summary = [](const char *what, double per_cell, double reads, double us_386, double us_486,
+                      double their_per_cell, double their_reads) {
+        auto cell = [](double v, int width, int digits) {
+            char text[32] = "";
+            if (v >= 0)
+                std::snprintf(text, sizeof text, "%*.*f", width, digits, v);
+            else
+                std::snprintf(text, sizeof text, "%*s", width, "");
+            return std::string(text);
+        };
+        std::printf("%-44s | %11s %s %s %s %s | %11s %s %s\n", what, "", cell(per_cell, 10, 2).c_str(),
+                    cell(reads, 7, 0).c_str(), cell(us_386, 9, 0).c_str(), cell(us_486, 8, 0).c_str(), "",
+                    cell(their_per_cell, 10, 2).c_str(), cell(their_reads, 7, 0).c_str());
+    };
+    const double none = -1;
+    summary("median, ordinary screens, 3+ chars", median(ordinary_long.per_cell), median(ordinary_long.reads),
+            median(ordinary_long.us_386), median(ordinary_long.us_486), median(ordinary_long_theirs.per_cell),
+            median(ordinary_long_theirs.reads));
+    summary("median, ordinary screens, all keywords", median(ordinary.per_cell), median(ordinary.reads),
+            median(ordinary.us_386), median(ordinary.us_486), none, none);
+    summary("median, all screens", median(all.per_cell), none, median(all.us_386), median(all.us_486),
+            median(theirs.per_cell), none);
+    summary("worst, ordinary screens, 1 char", Group::most(one_char.per_cell), Group::most(one_char.reads),
+            Group::most(one_char.us_386), Group::most(one_char.us_486), none, none);
+    summary("worst, ordinary screens, 2 chars", Group::most(two_chars.per_cell), Group::most(two_chars.reads),
+            Group::most(two_chars.us_386), Group::most(two_chars.us_486), none, none);
+    summary("worst, ordinary screens", Group::most(ordinary.per_cell), Group::most(ordinary.reads),
+            Group::most(ordinary.us_386), Group::most(ordinary.us_486), none, none);
+    summary("worst, all screens", Group::most(all.per_cell), Group::most(all.reads), Group::most(all.us_386),
+            Group::most(all.us_486), Group::most(theirs.per_cell), Group::most(theirs.reads));
     std::printf("\nKeywords:");
     for (const std::string &keyword : keywords)
         std::printf(" \"%s\"", keyword.c_str());
     std::printf(".\nOrdinary screens: blank, the directory listing, prose.\n");
+    for (const std::string &form : unknown)
+        std::printf("The model has no clocks for: %s\n", form.c_str());
 
     std::ifstream com(KROMALT_COM, std::ios::binary | std::ios::ate);
     const Kept example = kept_with(file_text(KROMALT_EXAMPLES "/KEYWORDS.TXT")), most = kept_with(full_keyword_file());
@@ -248,13 +320,22 @@ TEST(Bench, TickCostBesideTheStraightforwardPass)
     (void)kept;
     std::printf("KROMALT.COM: %s bytes\n", grouped((uint64_t)com.tellg()).c_str());
 
-    EXPECT_LE(median_ordinary, max_median_instructions_per_cell);
-    EXPECT_LE(median_reads, max_median_page_reads);
-    EXPECT_LE(worst_one, max_one_char_instructions_per_cell);
-    EXPECT_LE(worst_two, max_two_char_instructions_per_cell);
-    EXPECT_LE(worst, max_worst_instructions_per_cell);
+    EXPECT_LE(median(ordinary_long.per_cell), max_median_instructions_per_cell);
+    EXPECT_LE(median(ordinary_long.reads), max_median_page_reads);
+    EXPECT_LE(median(ordinary.us_386), max_median_us_386);
+    EXPECT_LE(median(ordinary.us_486), max_median_us_486);
+    EXPECT_LE(Group::most(one_char.per_cell), max_one_char_instructions_per_cell);
+    EXPECT_LE(Group::most(one_char.us_386), max_one_char_us_386);
+    EXPECT_LE(Group::most(one_char.us_486), max_one_char_us_486);
+    EXPECT_LE(Group::most(two_chars.per_cell), max_two_char_instructions_per_cell);
+    EXPECT_LE(Group::most(two_chars.reads), max_two_char_page_reads);
+    EXPECT_LE(Group::most(two_chars.us_486), max_two_char_us_486);
+    EXPECT_LE(Group::most(all.per_cell), max_worst_instructions_per_cell);
+    EXPECT_LE(Group::most(all.us_386), max_worst_us_386);
+    EXPECT_LE(Group::most(all.us_486), max_worst_us_486);
     EXPECT_LE(most_reads, max_page_reads_per_pass);
     EXPECT_LE(most_reads_of_a_character, max_reads_of_a_character) << "a character byte read twice in a pass";
+    EXPECT_TRUE(unknown.empty()) << "an instruction the clock model does not know";
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // (tests/shared/scan_cases.h), the attribute composed from the colours, and
 // screen_end anywhere, each tick through the INT 1Ch entry of KROMALT.COM
 // installed with a keyword file. What the DOS pass paints is held cell by
-// cell; everything but those attribute bytes must stay as it was.
+// cell; everything but those attribute bytes must stay as it was, and no
+// byte of the page is read twice in a tick.
 #include "machine.h"
 #include "tests/shared/scan_cases.h"
 
@@ -25,6 +26,13 @@ Page blank_page()
 
 struct Installed {
     Machine m{" K.TXT"};
+    static void count_read(uc_engine *, uc_mem_type, uint64_t address, int size, int64_t,
+                           std::vector<int> *reads)
+    {
+        for (uint64_t at = address; at < address + (uint64_t)size; ++at)
+            if (at >= page_start && at < page_start + page_bytes)
+                ++(*reads)[at - page_start];
+    }
     explicit Installed(const std::string &file)
     {
         m.files["K.TXT"] = file;
@@ -41,7 +49,14 @@ struct Installed {
     std::set<int> tick(Page page, uint8_t attr)
     {
         m.write_page(page);
+        std::vector<int> reads(page_bytes);
+        uc_hook hook;
+        uc_hook_add(m.uc, &hook, UC_HOOK_MEM_READ, (void *)count_read, &reads, page_start,
+                    page_start + page_bytes - 1);
         m.tick(foreground_registers());
+        uc_hook_del(m.uc, hook);
+        for (uint32_t i = 0; i < page_bytes; ++i)
+            EXPECT_LE(reads[i], 1) << "byte " << i << " of the page read " << reads[i] << " times";
         const Page after = m.read_page();
         std::set<int> painted;
         for (uint32_t i = 0; i < page_bytes; ++i) {
