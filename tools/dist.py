@@ -31,7 +31,7 @@ import dostext   # noqa: E402  (beside this script)
 # a heading holding an excluded word is left out even then, and so is a
 # list item labelled with one ("To build and test: ...").
 INCLUDE = ("requirement", "install", "usage", "keyword file", "colour",
-           "color", "limit", "memory", "errorlevel", "exit code")
+           "color", "limit", "memory", "errorlevel", "exit code", "choice")
 EXCLUDE = ("build", "test", "source", "folder", "check", "bench", "demo",
            "develop", "stress", "fuzz", "picture", "zip", "floppy")
 

@@ -241,6 +241,25 @@ def echo_on_the_console(ctx):
         ctx.notes.extend(problems)
 
 
+def echo_to_nul(ctx):
+    # The echo sent nowhere: a silent start that still goes resident and
+    # paints.
+    page = Page().text(100, "ab", (0x74, [0, 1]))
+    ctx.run({"K.TXT": b"ab red white\r\n", "P1.PG": bytes(page.data)},
+            ["CLS", PRIME, "KROMALT K.TXT >NUL", dosrun.status("ST.TXT"),
+             "PAGE S R0.PG", "PAGE M MEM.TXT", "PAGE T P1.PG 3 R1.PG"])
+    ctx.status("ST.TXT", 0)
+    want = dospage.blank_page()[:2 * dosrun.CELLS]
+    got = ctx.result.read("R0.PG")
+    problems = diff_pages(got and got[:len(want)], want)
+    if not ctx.check(not problems, "R0.PG: the start wrote to the screen"):
+        ctx.notes.extend(problems)
+    mem = ctx.memory()
+    for copy in ctx.resident(mem, 1):
+        ctx.owns_tick(mem, copy)
+    ctx.page("R1.PG", page)
+
+
 def resident_size(ctx, mem, copies, entries, most_bytes=None):
     """Each copy's block holds the fixed part and its entries, and the copy
     owns no other block: its environment went back to DOS."""
@@ -1060,6 +1079,7 @@ SCENARIOS = dict(
     usage=usage,
     echo_redirected=echo_redirected,
     echo_on_the_console=echo_on_the_console,
+    echo_to_nul=echo_to_nul,
     handles_closed=handles_closed,
     two_installs=two_installs,
     example_memory=example_memory,
