@@ -593,7 +593,7 @@ def floppy(ctx):
 
     listing = ctx.result.read("DIR.TXT") or b""
     for name in (b"KROMALT  COM", b"KROMOFF  COM", b"KEYWORDS TXT",
-                 b"README   TXT", b"FILE_ID  DIZ"):
+                 b"README   TXT", b"LICENSE", b"FILE_ID  DIZ"):
         ctx.check(name in listing, "%s not on the floppy" % name.decode())
     ctx.status("ST.TXT", 0)
     # What the package states it keeps with its own keyword file.
