@@ -5,15 +5,17 @@
           [--kromoff KROMOFF.COM] [--kromchk KROMCHK.COM]
           (both by default beside KROMALT.COM)
 
-Writes into --out the six files a DOS user gets (KROMALT.COM,
-KROMOFF.COM, KROMCHK.COM, KEYWORDS.TXT, README.TXT, FILE_ID.DIZ), then KROMALT.ZIP
+Writes into --out the files a DOS user gets (KROMALT.COM, KROMOFF.COM,
+KROMCHK.COM, KEYWORDS.TXT, README.TXT, LICENSE, FILE_ID.DIZ), then
+KROMALT.ZIP
 (Debian's zip) and KROMALT.IMG, a 1.44 MB FAT12 floppy (Debian's mtools),
 holding them.
 
 README.TXT is the README's sections for the DOS user as code page 437 text
-for an 80-column screen. FILE_ID.DIZ states the resident size the CPU
-emulator measured (FIGURES.TXT, written by the build's emu_figures). Every file gets the time of the last commit (or
-SOURCE_DATE_EPOCH), so the same sources give the same ZIP and image.
+for an 80-column screen, and LICENSE the licence as DOS text. FILE_ID.DIZ
+states the resident size the CPU emulator measured (FIGURES.TXT, written
+by the build's emu_figures). Every file gets the time of the last commit
+(or SOURCE_DATE_EPOCH), so the same sources give the same ZIP and image.
 Python 3 standard library only.
 """
 
@@ -32,7 +34,8 @@ import dostext   # noqa: E402  (beside this script)
 # a heading holding an excluded word is left out even then, and so is a
 # list item labelled with one ("To build and test: ...").
 INCLUDE = ("requirement", "install", "usage", "keyword file", "colour",
-           "color", "limit", "memory", "errorlevel", "exit code")
+           "color", "limit", "memory", "errorlevel", "exit code", "choice",
+           "licen")
 EXCLUDE = ("build", "test", "source", "folder", "check", "bench", "demo",
            "develop", "stress", "fuzz", "picture", "zip", "floppy")
 
@@ -45,12 +48,13 @@ FILE_ID = ("KROMALT {version} - keyword highlighter for DOS",
            "them, from a keyword file that KROMCHK.COM checks. Keeps "
            "{example} bytes resident with the example file, {most} at most. "
            "Needs a 386 or later and a colour display. KROMOFF.COM "
-           "unloads it. Tried on {tried}; {expected} expected to work.")
+           "unloads it. MIT licence. Tried on {tried}; {expected} expected "
+           "to work.")
 # The DOS it has run on in the tests, and those it is expected to run on.
 TRIED = ("DOSBox 0.74", "FreeDOS (kernel 2040)")
 EXPECTED = ("MS-DOS 3.0 or later",)
 FILES = ("KROMALT.COM", "KROMOFF.COM", "KROMCHK.COM", "KEYWORDS.TXT",
-         "README.TXT", "FILE_ID.DIZ")
+         "README.TXT", "LICENSE", "FILE_ID.DIZ")
 # When neither git nor SOURCE_DATE_EPOCH says: 2026-01-01 00:00 UTC.
 FALLBACK_TIME = 1767225600
 
@@ -159,6 +163,8 @@ def main():
     with open(os.path.join(args.source, "examples", "KEYWORDS.TXT"),
               "rb") as f:
         keywords = f.read()
+    with open(os.path.join(args.source, "LICENSE"), encoding="ascii") as f:
+        licence = f.read()
     with open(args.com, "rb") as f:
         program = f.read()
     beside = os.path.dirname(args.com)
@@ -170,6 +176,7 @@ def main():
                 "KROMCHK.COM": checker,
                 "KEYWORDS.TXT": keywords,
                 "README.TXT": readme,
+                "LICENSE": dostext.encode(licence.splitlines()),
                 "FILE_ID.DIZ": dostext.encode(file_id_lines(version,
                                                             figures))}
 

@@ -469,6 +469,25 @@ def echo_on_the_console(ctx):
         ctx.notes.extend(problems)
 
 
+def echo_to_nul(ctx):
+    # The echo sent nowhere: a silent start that still goes resident and
+    # paints.
+    page = Page().text(100, "ab", (0x74, [0, 1]))
+    ctx.run({"K.TXT": b"ab red white\r\n", "P1.PG": bytes(page.data)},
+            ["CLS", PRIME, "KROMALT K.TXT >NUL", dosrun.status("ST.TXT"),
+             "PAGE S R0.PG", "PAGE M MEM.TXT", "PAGE T P1.PG 3 R1.PG"])
+    ctx.status("ST.TXT", 0)
+    want = dospage.blank_page()[:2 * dosrun.CELLS]
+    got = ctx.result.read("R0.PG")
+    problems = diff_pages(got and got[:len(want)], want)
+    if not ctx.check(not problems, "R0.PG: the start wrote to the screen"):
+        ctx.notes.extend(problems)
+    mem = ctx.memory()
+    for copy in ctx.resident(mem, 1):
+        ctx.owns_tick(mem, copy)
+    ctx.page("R1.PG", page)
+
+
 def resident_size(ctx, mem, copies, entries, most_bytes=None):
     """Each copy's block holds the fixed part and its entries, and the copy
     owns no other block: its environment went back to DOS."""
@@ -772,7 +791,7 @@ def floppy(ctx):
 
     listing = ctx.result.read("DIR.TXT") or b""
     for name in (b"KROMALT  COM", b"KROMOFF  COM", b"KEYWORDS TXT",
-                 b"README   TXT", b"FILE_ID  DIZ"):
+                 b"README   TXT", b"LICENSE", b"FILE_ID  DIZ"):
         ctx.check(name in listing, "%s not on the floppy" % name.decode())
     ctx.status("ST.TXT", 0)
     # What the package states it keeps with its own keyword file.
@@ -1445,6 +1464,7 @@ for name in EMPTY_TABLE_CASES:
 for name in SCREEN_CASES:
     add(name, screen_case(name), *BOTH)
 add("echo_on_the_console", echo_on_the_console, *BOTH)
+add("echo_to_nul", echo_to_nul, *BOTH)
 add("example_memory", example_memory, *BOTH)
 add("graphics_mode", graphics_mode, *BOTH)
 add("registers", registers, *BOTH)

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The package states what the build measured: the README's memory table,
 FILE_ID.DIZ and `make bench` against the emulator's figures
-(build/figures.txt).
+(build/figures.txt) and the link map.
 
-  figures_test.py FIGURES.TXT README.md EMU_BENCH
+  figures_test.py FIGURES.TXT README.md EMU_BENCH KROMALT.MAP
 """
 
 import re
@@ -13,8 +13,9 @@ import unittest
 
 sys.dont_write_bytecode = True   # no __pycache__ in the work tree
 import dist  # noqa: E402  (tools/, on PYTHONPATH)
+import dospage  # noqa: E402  (tests/dos/, on PYTHONPATH)
 
-FIGURES = README = BENCH = None
+FIGURES = README = BENCH = MAP = None
 
 
 def table_row(markdown, label):
@@ -57,6 +58,13 @@ class Figures(unittest.TestCase):
         self.assertIn("(%d keywords)" % f["example_keywords"], example)
         most = table_row(self.readme, "kept resident at most")[0]
         self.assertIn("(%d keywords)" % f["most_keywords"], most)
+        # With no keyword only the table's start stays: it is the resident
+        # part's last, and only its loaded entries are kept.
+        table = dospage.map_symbol(MAP, "keyword_table")
+        self.assertIsNotNone(table, MAP)
+        none = -(-table // 16)
+        size = table_row(self.readme, "kept resident with no keyword")[-1]
+        self.assertEqual(paragraphs_and_bytes(size), (none, none * 16))
         on_disk = table_row(self.readme, "KROMALT.COM on disk")[-1]
         self.assertEqual(on_disk, "{:,} bytes".format(f["com_bytes"]))
 
@@ -88,6 +96,6 @@ class Figures(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    FIGURES, README, BENCH = sys.argv[1:4]
-    del sys.argv[1:4]
+    FIGURES, README, BENCH, MAP = sys.argv[1:5]
+    del sys.argv[1:5]
     unittest.main()
