@@ -43,13 +43,12 @@ VOLUME = "KROMALT"
 # The BBS convention: at most 10 lines of at most 45 characters.
 FILE_ID_WIDTH, FILE_ID_LINES = 45, 10
 FILE_ID = ("KROMALT {version} - keyword highlighter for DOS",
-           "A resident utility that shows chosen words on the 80x25 colour "
-           "text screen in colours of your choice, whatever program wrote "
-           "them, from a keyword file that KROMCHK.COM checks. Keeps "
-           "{example} bytes resident with the example file, {most} at most. "
-           "Needs a 386 or later and a colour display. KROMOFF.COM "
-           "unloads it. MIT licence. Tried on {tried}; {expected} expected "
-           "to work.")
+           "A resident utility that shows chosen words in colours of your "
+           "choice on the 80x25 colour text screen, whatever program wrote "
+           "them. KROMCHK.COM checks a keyword file, KROMOFF.COM unloads "
+           "it. Keeps {example} bytes resident with the example file, "
+           "{most} at most. Needs a 386. MIT licence. Tried on {tried}; "
+           "{expected} expected to work.")
 # The DOS it has run on in the tests, and those it is expected to run on.
 TRIED = ("DOSBox 0.74", "FreeDOS (kernel 2040)")
 EXPECTED = ("MS-DOS 3.0 or later",)
