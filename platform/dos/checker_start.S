@@ -26,25 +26,4 @@ checker_entry:
     movw $0x4c04, %ax           // checker_main does not return
     int $0x21
 
-    .arch i8086
-cpu_too_old:
-    // KROMALT itself needs a 386: ERRORLEVEL 1, as it gives.
-    mov $cpu_message, %dx
-    mov $0x09, %ah
-    int $0x21
-    mov $0x4c01, %ax
-    int $0x21
-
-memory_too_small:
-    mov $not_enough_memory_text, %dx
-    mov $0x09, %ah
-    int $0x21
-    mov $0x4cfe, %ax            // status 254, as KROMALT's
-    int $0x21
-    .arch i386
-
-    .section .rodata.entry, "a"
-cpu_message:
-    .ascii "KROMCHK needs a 386 or later.\r\n$"
-not_enough_memory_text:
-    .ascii NOT_ENOUGH_MEMORY_TEXT, "$"
+    entry_refusals KROMCHK, .rodata.entry

@@ -28,26 +28,4 @@ remover_entry:
     movw $0x4c04, %ax           // remover_main does not return
     int $0x21
 
-    .arch i8086
-cpu_too_old:
-    // Below a 386 no copy of KROMALT can be resident: ERRORLEVEL 1 says
-    // just that.
-    mov $cpu_message, %dx
-    mov $0x09, %ah
-    int $0x21
-    mov $0x4c01, %ax
-    int $0x21
-
-memory_too_small:
-    mov $not_enough_memory_text, %dx
-    mov $0x09, %ah
-    int $0x21
-    mov $0x4cfe, %ax            // status 254, as KROMALT's
-    int $0x21
-    .arch i386
-
-    .section .rodata.entry, "a"
-cpu_message:
-    .ascii "KROMOFF needs a 386 or later.\r\n$"
-not_enough_memory_text:
-    .ascii NOT_ENOUGH_MEMORY_TEXT, "$"
+    entry_refusals KROMOFF, .rodata.entry

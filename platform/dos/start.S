@@ -37,25 +37,4 @@ program_entry:
     movw $0x4c01, %ax           // program_main does not return
     int $0x21
 
-    .arch i8086
-cpu_too_old:
-    mov $cpu_message, %dx
-    mov $0x09, %ah
-    int $0x21
-    mov $0x4c01, %ax
-    int $0x21
-
-memory_too_small:
-    mov $not_enough_memory_text, %dx
-    mov $0x09, %ah
-    int $0x21
-    mov $0x4cfe, %ax            // status 254
-    int $0x21
-    .arch i386
-
-    .section .rodata.start_only, "a"
-    .globl cpu_message, not_enough_memory_text
-cpu_message:
-    .ascii "KROMALT needs a 386 or later.\r\n$"
-not_enough_memory_text:
-    .ascii NOT_ENOUGH_MEMORY_TEXT, "$"
+    entry_refusals KROMALT, .rodata.start_only
