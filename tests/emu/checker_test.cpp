@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "checker/code_page.h"
+#include "tools/host/cp437.h"
 #include "tests/shared/checker_cases.h"
 
 using namespace emu;
@@ -14,22 +15,6 @@ namespace {
 
 const uint16_t checker_psp = 0x2000, memory_top = 0x9FFF;
 const char file_name[] = "K.TXT";
-
-std::string utf8_of(uint32_t c)
-{
-    std::string out;
-    if (c < 0x80) {
-        out += (char)c;
-    } else if (c < 0x800) {
-        out += (char)(0xC0 | c >> 6);
-        out += (char)(0x80 | (c & 0x3F));
-    } else {
-        out += (char)(0xE0 | c >> 12);
-        out += (char)(0x80 | ((c >> 6) & 0x3F));
-        out += (char)(0x80 | (c & 0x3F));
-    }
-    return out;
-}
 
 // What KROMCHK wrote as the host tool's terminal shows it: CR LF as LF,
 // each finding on one line again, code page 437 as UTF-8.
