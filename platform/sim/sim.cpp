@@ -332,8 +332,18 @@ void dos_terminate(uint8_t status)
     end_run(sim_end::terminated, status, 0);
 }
 
-// The test bed keeps them apart from any code, zero from the run's start.
-void clear_resident_statics() {}
+// On DOS the resident part's static data lie over the start-only code
+// until this clears them: the test bed fills them with junk at the start
+// of each run, so that a use before the clear shows.
+static void fill_resident_statics(uint8_t value)
+{
+    std::memset(keyword_table, value, sizeof keyword_table);
+    std::memset(&keyword_count, value, sizeof keyword_count);
+    std::memset(&screen_end, value, sizeof screen_end);
+    std::memset(&scan_state, value, sizeof scan_state);
+}
+
+void clear_resident_statics() { fill_resident_statics(0); }
 
 uint16_t psp_segment() { return config->psp; }
 uint8_t *psp_command_tail() { return sim_psp_bytes + 0x80; }
@@ -369,6 +379,7 @@ sim_result sim_run(const sim_config &cfg)
     result = &run;
 
     clear_program_statics();
+    fill_resident_statics(0xCC);
     handles.clear();
     sim_interrupts_on = true;
     sim_video_mode = 3;
