@@ -83,10 +83,12 @@ def boot(args, folder, keyword, pages):
     r = qemurun.run(args.image, files, commands, timeout=60,
                     helpers=args.helpers, cpu=CPU, qemu_options=QEMU_OPTIONS)
     try:
-        what = "keyword %r" % keyword if keyword is not None else "the hooks alone"
+        what = ("keyword %r" % keyword if keyword is not None
+                else "the hooks alone")
         if r.timed_out or not r.finished:
-            raise RuntimeError("%s: the boot did not finish (QEMU status %s)\n%s"
-                               % (what, r.status_code, r.log[-1500:]))
+            raise RuntimeError("%s: the boot did not finish (QEMU status "
+                               "%s)\n%s" % (what, r.status_code,
+                                            r.log[-1500:]))
         statuses = ["ST_I", "ST_O"] + (["ST_K"] if keyword is not None else [])
         statuses += ["ST%d" % i for i in range(len(pages))]
         for st in statuses:
@@ -148,8 +150,8 @@ def main():
         print("icount: the hooks alone did not count the same on every tick")
         return 1
     own = hooks[0]
-    print("%-20s %-23s | %11s %11s %9s %7s" % ("screen", "keyword", "QEMU",
-                                               "emulator", "QEMU-emu", "ticks"))
+    print("%-20s %-23s | %11s %11s %9s %7s" % (
+        "screen", "keyword", "QEMU", "emulator", "QEMU-emu", "ticks"))
     print("-" * 88)
     bad = False
     group_before = None

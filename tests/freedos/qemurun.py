@@ -205,8 +205,8 @@ def run(floppy, files, commands, timeout=30, keys=(), serial=False,
     seconds after the step before). serial: give the machine a COM1 with
     nothing attached (otherwise it has no serial port). helpers: the folder
     of PAGE.COM, which ends the run. cpu: QEMU's CPU model; qemu_options:
-    more of QEMU's arguments (e.g. -icount). Returns a Result whose folder holds
-    every file of B: as the run left it; the caller removes it.
+    more of QEMU's arguments (e.g. -icount). Returns a Result whose folder
+    holds every file of B: as the run left it; the caller removes it.
     """
     root = tempfile.mkdtemp(prefix="kromalt-freedos-")
     drive = os.path.join(root, "c")
