@@ -45,6 +45,8 @@ help:
 	@echo 'make check-freedos FREEDOS_IMAGE=FILE'
 	@echo '                     the scenarios on FreeDOS under QEMU, booted from that floppy'
 	@echo 'make bench           what a tick costs, counted in the CPU emulator'
+	@echo 'make bench-qemu FREEDOS_IMAGE=FILE'
+	@echo '                     the bench counts measured on FreeDOS under QEMU'
 	@echo 'make stress          random ticks of the real program, each one checked'
 	@echo '                     (STRESS_TICKS=N, SEED=S repeats a run)'
 	@echo 'make soak            the long live run in DOSBox (SOAK_TICKS=N)'
@@ -154,3 +156,17 @@ check-freedos:
 	$(call build_targets,kromalt_com kromchk_com dos_helpers)
 	@PYTHONPATH=tools:tests/dos python3 tests/freedos/scenarios.py --image "$(FREEDOS_IMAGE)" \
 		--com $(BUILD)/KROMALT.COM --map $(BUILD)/KROMALT.map --helpers $(BUILD)/tests/dos
+
+# The bench's instruction counts checked on FreeDOS under QEMU, whose
+# -icount makes RDTSC count instructions: one boot for each of the bench's
+# keywords over its ordinary screens, side by side (tests/freedos/icount.py).
+.PHONY: bench-qemu
+bench-qemu:
+	@test -n "$(FREEDOS_IMAGE)" || { echo "bench-qemu: FREEDOS_IMAGE is not set (see make check-freedos)" >&2; exit 2; }
+	@test -f "$(FREEDOS_IMAGE)" || { echo "bench-qemu: FREEDOS_IMAGE=$(FREEDOS_IMAGE) is no file" >&2; exit 2; }
+	@tools/need-packages $(EMU_PACKAGES) qemu-system-x86 mtools
+	$(call configure,-DKROMALT_EMU=ON)
+	$(call build_targets,emu_bench kromalt_com dos_helpers)
+	@PYTHONPATH=tools:tests/dos python3 tests/freedos/icount.py --image "$(FREEDOS_IMAGE)" \
+		--com $(BUILD)/KROMALT.COM --helpers $(BUILD)/tests/dos --bench $(BUILD)/tests/emu/emu_bench \
+		--jobs $(JOBS)

@@ -187,16 +187,17 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-TEST(Bench, TickCostBesideTheStraightforwardPass)
+const std::vector<std::string> keywords = {"E",     "is",     "COM",     "the", "<DIR>",
+                                           "error", "CONFIG", "KROMALT", "C:\\GAMES\\KROMALT\\DEMO"};
+// The last three are made of the keyword: every cell starts an
+// occurrence, every cell holds one of its characters but none starts
+// one, or every occurrence is whole.
+enum class Made { fixed, of_first_character, of_other_characters, of_keyword };
+struct Screen { const char *name; Page page; Made made; };
+// Made on first use.
+const std::vector<Screen> &bench_screens()
 {
-    const std::vector<std::string> keywords = {"E",      "is",     "COM",     "the", "<DIR>",
-                                               "error",  "CONFIG", "KROMALT", "C:\\GAMES\\KROMALT\\DEMO"};
-    // The last three are made of the keyword: every cell starts an
-    // occurrence, every cell holds one of its characters but none starts
-    // one, or every occurrence is whole.
-    enum class Made { fixed, of_first_character, of_other_characters, of_keyword };
-    struct Screen { const char *name; Page page; Made made; };
-    const std::vector<Screen> screens = {
+    static const std::vector<Screen> screens = {
         {"blank", blank_screen(), Made::fixed},
         {"directory listing", directory_listing(), Made::fixed},
         {"prose", prose_screen(), Made::fixed},
@@ -204,7 +205,29 @@ TEST(Bench, TickCostBesideTheStraightforwardPass)
         {"the rest of it", {}, Made::of_other_characters},
         {"itself repeated", {}, Made::of_keyword},
     };
+    return screens;
+}
 
+// The page of a row, empty for a row the table leaves out (a single
+// character has no others), and the row's name.
+Page page_of(const Screen &s, const std::string &keyword)
+{
+    switch (s.made) {
+    case Made::fixed: return s.page;
+    case Made::of_first_character: return screen_of(keyword[0]);
+    case Made::of_other_characters: return keyword.size() == 1 ? Page() : repeated(keyword.substr(1));
+    case Made::of_keyword: return repeated(keyword);
+    }
+    return Page();
+}
+
+std::string row_name(const Screen &s, const std::string &keyword)
+{
+    return s.made == Made::of_first_character ? std::string("full of '") + keyword[0] + "'" : s.name;
+}
+
+TEST(Bench, TickCostBesideTheStraightforwardPass)
+{
     std::printf("One tick over the 80x25 text page (2,000 cells), counted in the emulator.\n"
                 "KROMALT.COM: from the INT 1Ch entry to the jump to the old vector.\n"
                 "Straightforward: the pass written out step by step, far pointers compared\n"
@@ -238,14 +261,11 @@ TEST(Bench, TickCostBesideTheStraightforwardPass)
     uint32_t most_reads_of_a_character = 0;
     std::set<std::string> unknown;
     int kept = 0;
-    for (const Screen &s : screens) {
+    for (const Screen &s : bench_screens()) {
         for (const std::string &keyword : keywords) {
-            if (s.made == Made::of_other_characters && keyword.size() == 1)
-                continue;   // a single character has no others
-            const Page page = s.made == Made::of_first_character    ? screen_of(keyword[0])
-                              : s.made == Made::of_other_characters ? repeated(keyword.substr(1))
-                              : s.made == Made::of_keyword          ? repeated(keyword)
-                                                                    : s.page;
+            const Page page = page_of(s, keyword);
+            if (page.empty())
+                continue;
             const Figures k = kromalt_tick(page, keyword, &kept);
             const Figures l = literal_tick(page, keyword);
             EXPECT_EQ(k.page, l.page) << s.name << ", " << keyword << ": the two passes painted differently";
@@ -265,8 +285,7 @@ TEST(Bench, TickCostBesideTheStraightforwardPass)
             }
             most_reads = std::max(most_reads, k.page_reads);
             most_reads_of_a_character = std::max(most_reads_of_a_character, k.most_reads_of_a_character());
-            const std::string name = s.made == Made::of_first_character ? std::string("full of '") + keyword[0] + "'"
-                                                                        : s.name;
+            const std::string name = row_name(s, keyword);
             std::printf("%-20s %-23s | %11s %10.2f %7s %9.0f %8.0f | %11s %10.2f %7s\n", name.c_str(),
                         ("\"" + keyword + "\"").c_str(), grouped(k.instructions).c_str(), k.per_cell(),
                         grouped(k.page_reads).c_str(), k.us_386, k.us_486, grouped(l.instructions).c_str(),
@@ -355,8 +374,35 @@ struct FailuresOnly : testing::EmptyTestEventListener {
     }
 };
 
+// `emu_bench --screens DIR`: the pages of the table's rows, 4,000 bytes
+// each, for the same rows measured on a real DOS (tests/freedos/icount.py):
+// S<screen>K<keyword>.SCR, the indexes in the bench's order, and
+// SCREENS.TXT, a line for each "file<TAB>screen<TAB>keyword" as the table
+// names them.
+int write_screens(const std::string &folder)
+{
+    const std::vector<Screen> &screens = bench_screens();
+    std::ofstream index(folder + "/SCREENS.TXT", std::ios::binary);
+    for (size_t screen = 0; screen < screens.size(); ++screen)
+        for (size_t keyword = 0; keyword < keywords.size(); ++keyword) {
+            const Page page = page_of(screens[screen], keywords[keyword]);
+            if (page.empty())
+                continue;
+            const std::string name = "S" + std::to_string(screen) + "K" + std::to_string(keyword) + ".SCR";
+            std::ofstream out(folder + "/" + name, std::ios::binary);
+            out.write((const char *)page.data(), (std::streamsize)page.size());
+            index << name << '\t' << row_name(screens[screen], keywords[keyword]) << '\t' << keywords[keyword]
+                  << '\n';
+            if (!out)
+                return 1;
+        }
+    return index ? 0 : 1;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--screens")
+        return write_screens(argv[2]);
     testing::InitGoogleTest(&argc, argv);
     testing::TestEventListeners &listeners = testing::UnitTest::GetInstance()->listeners();
     delete listeners.Release(listeners.default_result_printer());

@@ -196,7 +196,7 @@ def _boot(argv, root, log, scratch, timeout, keys, log_lines):
 
 
 def run(floppy, files, commands, timeout=30, keys=(), serial=False,
-        helpers=None):
+        helpers=None, cpu="486", qemu_options=()):
     """Boots `floppy` and runs the batch lines `commands` from B:, which
     holds `files` ({DOS name, "/" between folders: bytes or a host path}).
 
@@ -204,8 +204,9 @@ def run(floppy, files, commands, timeout=30, keys=(), serial=False,
     text shows, the keys are typed (a number instead of a text: that many
     seconds after the step before). serial: give the machine a COM1 with
     nothing attached (otherwise it has no serial port). helpers: the folder
-    of PAGE.COM, which ends the run. Returns a Result whose folder holds
-    every file of B: as the run left it; the caller removes it.
+    of PAGE.COM, which ends the run. cpu: QEMU's CPU model; qemu_options:
+    more of QEMU's arguments (e.g. -icount). Returns a Result whose folder
+    holds every file of B: as the run left it; the caller removes it.
     """
     root = tempfile.mkdtemp(prefix="kromalt-freedos-")
     drive = os.path.join(root, "c")
@@ -245,13 +246,14 @@ def run(floppy, files, commands, timeout=30, keys=(), serial=False,
         shutil.rmtree(root, ignore_errors=True)
         raise
 
-    argv = [QEMU, "-display", "none", "-m", "16", "-cpu", "486",
+    argv = [QEMU, "-display", "none", "-m", "16", "-cpu", cpu,
             "-no-reboot", "-nic", "none", "-parallel", "none",
             "-serial", "null" if serial else "none", "-monitor", "none",
             "-drive", "file=%s,if=floppy,index=0,format=raw" % boot,
             "-drive", "file=%s,if=floppy,index=1,format=raw" % disk,
             "-boot", "a",
             "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04"]
+    argv += list(qemu_options)
     log_path = os.path.join(root, "qemu.log")
     scratch = os.path.join(root, "screen.bin")
     started = time.monotonic()
