@@ -36,7 +36,7 @@ build_targets = @cmake --build $(BUILD) -j $(JOBS) $(addprefix --target ,$(1))
 all: build
 
 help:
-	@echo 'make                 builds KROMALT.COM and KROMOFF.COM into $(BUILD)/'
+	@echo 'make                 builds KROMALT.COM, KROMOFF.COM and KROMCHK.COM into $(BUILD)/'
 	@echo 'make run             a DOSBox window with KROMALT resident (needs a display)'
 	@echo 'make demo            KROMALT at work in DOSBox, shown in this terminal'
 	@echo 'make demo-picture    draws docs/demo.png afresh'
