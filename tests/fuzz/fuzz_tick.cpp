@@ -59,7 +59,7 @@ struct Machine {
     uint32_t page_reads = 0;
     bool outside = false;   // an access beyond what a tick may touch
 
-    uint32_t at(const char *name) { return linear(load_segment, sym.at(name)); }
+    uint32_t at(const char *name) const { return linear(load_segment, sym.at(name)); }
 
     Machine()
     {
@@ -128,7 +128,7 @@ struct Machine {
             if (a < page_start + page_bytes && (a - page_start) % 2 == 0)
                 ++m->char_reads[(a - page_start) / 2];
     }
-    // What a tick may touch: its stack in the PSP (5Ch to FFh), the
+    // What a tick may touch: its stack in the PSP (com.ld's tick_stack), the
     // resident code and data (written only from resident_data on), the
     // page, 8 bytes of the interrupted stack (the interrupt's own frame
     // and AX), and it reads the BIOS's video mode at 0040:0049. The jump
@@ -137,7 +137,7 @@ struct Machine {
     {
         auto within = [&](uint32_t begin, uint32_t end) { return from >= begin && to <= end; };
         const uint32_t stack = linear(foreground_stack, foreground_sp);
-        return within(linear(load_segment, 0x5C), write ? linear(load_segment, 0x100) : resident_end) ||
+        return within(at("tick_stack_bottom"), write ? at("tick_stack_top") : resident_end) ||
                within(code_end, resident_end) || within(page_start, page_start + page_bytes) ||
                within(stack - 8, stack) || (!write && within(bios_video_mode, bios_video_mode + 1));
     }
