@@ -216,12 +216,12 @@ report:
         call    put_text
         mov     %fs:fired_ah, %ah
         mov     $2, %cx
-        call    put_hex
+        call    put_hex_cx
         mov     $text_bx, %si
         call    put_text
         mov     %fs:fired_bx, %ax
         mov     $4, %cx
-        call    put_hex
+        call    put_hex_cx
         mov     $text_1c, %si
         mov     %fs:owned, %al
         and     $1, %al
@@ -260,12 +260,12 @@ put_vector:
         mov     %ax, %gs
         mov     %gs:2(%bx), %ax
         mov     $4, %cx
-        call    put_hex
+        call    put_hex_cx
         mov     $':', %al
         stosb
         mov     %gs:(%bx), %ax
         mov     $4, %cx
-        jmp     put_hex
+        jmp     put_hex_cx
 
 # The NUL-terminated text at SI, then the digit AL (0 or 1).
 put_flag:
@@ -284,19 +284,7 @@ put_text:
         jmp     1b
 2:      ret
 
-# The upper CX hex digits of AX.
-put_hex:
-1:      rol     $4, %ax
-        push    %ax
-        and     $0x0F, %al
-        add     $'0', %al
-        cmp     $'9', %al
-        jbe     2f
-        add     $7, %al
-2:      stosb
-        pop     %ax
-        loop    1b
-        ret
+        .include "put_hex.inc"
 
 text_fired:     .asciz  "fired="
 text_ah:        .asciz  " ah="

@@ -215,33 +215,7 @@ mode_test:
         xor     %al, %al
         jmp     quit
 
-# Next word of the command tail: DI = its start, NUL-terminated in place;
-# carry set when there is none. SI walks the tail.
-next_word:
-1:      cmp     tail_end, %si
-        jae     4f
-        movb    (%si), %al
-        cmp     $' ', %al
-        je      2f
-        cmp     $9, %al
-        jne     3f
-2:      inc     %si
-        jmp     1b
-3:      mov     %si, %di
-5:      inc     %si
-        cmp     tail_end, %si
-        jae     6f
-        movb    (%si), %al
-        cmp     $' ', %al
-        je      6f
-        cmp     $9, %al
-        jne     5b
-6:      movb    $0, (%si)
-        inc     %si
-        clc
-        ret
-4:      stc
-        ret
+        .include "next_word.inc"
 
 tail_end:       .word 0
 out_name:       .word 0

@@ -298,33 +298,7 @@ done:
         xor     %al, %al
         jmp     quit
 
-# Next word of the command tail: DI = its start, NUL-terminated in place;
-# carry set when there is none. SI walks the tail.
-next_word:
-1:      cmp     tail_end, %si
-        jae     4f
-        movb    (%si), %al
-        cmp     $' ', %al
-        je      2f
-        cmp     $9, %al
-        jne     3f
-2:      inc     %si
-        jmp     1b
-3:      mov     %si, %di
-5:      inc     %si
-        cmp     tail_end, %si
-        jae     6f
-        movb    (%si), %al
-        cmp     $' ', %al
-        je      6f
-        cmp     $9, %al
-        jne     5b
-6:      movb    $0, (%si)
-        inc     %si
-        clc
-        ret
-4:      stc
-        ret
+        .include "next_word.inc"
 
 # Next word as a decimal number in AX; carry set when missing or not digits.
 next_number:
@@ -490,19 +464,7 @@ put_line_end:
 # AX as four hex digits at ES:DI.
 put_hex:
         mov     $4, %cx
-# The upper CX digits of AX.
-put_hex_cx:
-1:      rol     $4, %ax
-        push    %ax
-        and     $0x0F, %al
-        add     $'0', %al
-        cmp     $'9', %al
-        jbe     2f
-        add     $7, %al
-2:      stosb
-        pop     %ax
-        loop    1b
-        ret
+        .include "put_hex.inc"          # on into put_hex_cx
 
 tail_end:       .word 0
 page_len:       .word 0
