@@ -13,19 +13,6 @@ remover_entry:
     require_386 cpu_too_old
     require_block image_paragraphs, memory_too_small
 
-    movw %cs, %ax
-    movw %ax, %ss               // no interrupt until the next instruction
-    movl $stack_top, %esp
-    movw %ax, %ds
-    movw %ax, %es
-    cld
-    xorb %al, %al
-    movw $bss_start, %di
-    movw $bss_end, %cx
-    subw %di, %cx
-    rep stosb
-    calll remover_main
-    movw $0x4c04, %ax           // remover_main does not return
-    int $0x21
+    run_where_loaded remover_main
 
     entry_refusals KROMOFF, .rodata.entry
