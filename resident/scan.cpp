@@ -8,12 +8,10 @@ scan_statics scan_state;
 // screen_end. Never past the page, whatever screen_end says.
 static uint32_t scan_limit()
 {
-    uint32_t end = linear_address(screen_end);
-    uint32_t page = (uint32_t)text_page_segment * 16u;
-    if (end <= page)
+    int32_t end = (int32_t)(linear_address(screen_end) - (uint32_t)text_page_segment * 16u);
+    if (end <= 0)
         return 0;
-    end -= page;
-    return end < text_page_bytes ? end : (uint32_t)text_page_bytes;
+    return end < text_page_bytes ? (uint32_t)end : (uint32_t)text_page_bytes;
 }
 
 // The colour text modes, the only ones in which B800h is the text on the
@@ -40,12 +38,12 @@ void tick_handler_body()
     if (k >= keyword_count)
         return;
 
-    const keyword_entry &entry = keyword_table[k];
-    uint8_t attr = (uint8_t)((uint16_t)(entry.back_attr << 4) | entry.fore_attr);
+    const keyword_entry *entry = keyword_table + k;
 
     // An empty keyword can paint nothing; spare the 2000 cells.
-    if (entry.keyword_text[0] != '\0' && is_colour_text_mode(bios_video_mode())) {
+    if (entry->keyword_text[0] != '\0' && is_colour_text_mode(bios_video_mode())) {
+        uint8_t attr = (uint8_t)((uint16_t)(entry->back_attr << 4) | entry->fore_attr);
         text_page_open();
-        text_page_paint_keyword(entry.keyword_text, attr, scan_limit());
+        text_page_paint_keyword(entry->keyword_text, attr, scan_limit());
     }
 }

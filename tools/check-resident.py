@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Fails the DOS build when what stays resident refers to what goes.
 
-    check-resident.py KROMALT.map OBJECT...
+    check-resident.py KROMALT.map OBJECT... [--saves-nothing FUNCTION OBJECT]
 
 Everything below resident_end stays after the 4Ah; everything above it is
 given back and may be overwritten at once. So, as Linux's modpost does for
@@ -17,6 +17,12 @@ are no part of what stays. Addresses
 come from the link map (linked with --no-demangle, so its names are
 objdump's), relocations from `objdump -r`. Python 3 standard library and
 binutils only.
+
+--saves-nothing: OBJECT was compiled to save no register for its callers
+(-fcall-used-*), which is sound only for FUNCTION, entered from assembly
+that has saved them all. Any other function there, an inline one emitted
+out of line say, might be the copy a normal caller's call reaches; so
+FUNCTION must be the only code OBJECT defines.
 """
 
 import re
@@ -137,10 +143,28 @@ def check(map_path, objects):
     return end
 
 
+def check_saves_nothing(function, obj):
+    text = subprocess.run(["nm", "--defined-only", obj], check=True,
+                          capture_output=True, text=True).stdout
+    code = sorted(line.split()[-1] for line in text.splitlines()
+                  if len(line.split()) == 3 and line.split()[1] in "TtWw")
+    if code != [function]:
+        raise Mismatch("%s, which saves no register for its callers, defines %s; "
+                       "only %s may be there" % (obj, ", ".join(code) or "nothing", function))
+
+
 def main(argv):
-    if len(argv) < 3:
-        sys.exit("usage: check-resident.py KROMALT.map OBJECT...")
+    argv = list(argv)
+    saves_nothing = None
+    if "--saves-nothing" in argv:
+        at = argv.index("--saves-nothing")
+        saves_nothing = argv[at + 1:at + 3]
+        del argv[at:at + 3]
+    if len(argv) < 3 or (saves_nothing is not None and len(saves_nothing) != 2):
+        sys.exit("usage: check-resident.py KROMALT.map OBJECT... [--saves-nothing FUNCTION OBJECT]")
     try:
+        if saves_nothing:
+            check_saves_nothing(*saves_nothing)
         end = check(argv[1], argv[2:])
     except Mismatch as e:
         sys.exit("check-resident: " + str(e))

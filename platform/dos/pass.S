@@ -48,8 +48,8 @@
 // as they may be below zero.
 //
 // Called by a calll from text_page.h's inline assembly: SI the keyword
-// (NUL-terminated, not empty), AX the attribute, BX the limit (at most
-// 4000), the upper halves of those zero, DI the pass's variables
+// (NUL-terminated, not empty), AL the attribute, BX the limit (at most
+// 4000), the upper halves of SI and BX zero, DI the pass's variables
 // (text_page_frame, on the caller's stack, so that the stack check counts
 // them), FS the text page, DS the same as SS, and DF clear. It changes
 // EAX, EBX, ECX, EDX, ESI, EDI, EBP and the flags, nothing else, and
@@ -71,7 +71,8 @@
 text_page_pass:
     movw %di, %bp
     movb %al, ATTR(%bp)
-    xchgb %al, %ah                   // AH the attribute, AL zero: the NUL
+    movb %al, %ah                    // AH the attribute, AL zero: the NUL
+    movb $0, %al
     movw %si, %di
     xorl %ecx, %ecx
     decw %cx

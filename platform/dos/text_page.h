@@ -7,14 +7,17 @@
 #include <stdint.h>
 #include "platform/platform.h"
 
-// The mode the BIOS last set, at 0040:0049 in its data area.
+// The mode the BIOS last set, at 0040:0049 in its data area. Segments go
+// to FS by a push and a pop, the shortest load of a constant; its two
+// bytes of stack are fewer than the pass's call takes from the same depth.
 inline uint8_t bios_video_mode()
 {
     uint8_t mode;
-    asm volatile("movw %w1, %%fs\n\t"
+    asm volatile("pushw $0x40\n\t"
+                 "popw %%fs\n\t"
                  "movb %%fs:0x49, %0"
                  : "=q"(mode)
-                 : "r"((uint32_t)0x40)
+                 :
                  : "memory");
     return mode;
 }
@@ -22,7 +25,7 @@ inline uint8_t bios_video_mode()
 // Once per pass: after this a cell read is a single instruction.
 inline void text_page_open()
 {
-    asm volatile("movw %0, %%fs" : : "r"((uint16_t)text_page_segment));
+    asm volatile("pushw %0\n\tpopw %%fs" : : "i"(text_page_segment));
 }
 
 // The pass's variables, laid out by platform/dos/pass.S (its FRAME).
@@ -43,9 +46,9 @@ __attribute__((always_inline)) inline void text_page_paint_keyword(const char *k
 {
     text_page_frame frame;
     text_page_frame *at = &frame;
-    uint32_t ax = attr, cx, dx;
+    uint32_t cx, dx;
     asm volatile("calll text_page_pass"
-                 : "+b"(limit), "+a"(ax), "=c"(cx), "=d"(dx), "+S"(keyword), "+D"(at), "=m"(frame)
+                 : "+b"(limit), "+a"(attr), "=c"(cx), "=d"(dx), "+S"(keyword), "+D"(at), "=m"(frame)
                  :
                  : "cc", "memory", "ebp");
 }
