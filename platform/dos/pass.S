@@ -286,22 +286,55 @@ text_page_pass:
     addw $4, %bx
     jmp .Lshort_check
 // Two characters: q = i + 1, by the same rule, in a loop of its own; DL
-// and DH the characters, BX the start i, so q is 2(BX).
+// and DH the characters, BX the start i, so q is 2(BX). Laid out so that
+// the likelier way on is the one not taken, and the loop within the
+// LOOP's reach above.
+.Ltwo_first_second:                  // q + 1 the second: q's try is whole
+    cmpb %dl, -2(%bx)                // unless i's took q and ended there
+    je .Ltwo_next
+.Ltwo_paint:                         // painted, and the next cell passed over
+    movb %ah, 1(%bx)
+    movb %ah, 3(%bx)
+    addw $2, %bx                     // one instruction: fewer clocks than two INCs
+.Ltwo_next:
+    addw $4, %bx                     // q + 1 is a start
+.Ltwo_check:
+    cmpw %di, %bx
+    jg .Lshort_end
 .Ltwo:
     movb 2(%bx), %al
     cmpb %al, %dl
     je .Ltwo_first
     cmpb %al, %dh
-    je .Ltwo_second
-.Ltwo_next:
-    addw $4, %bx                     // q + 1 is a start
-.Ltwo_check:
-    cmpw %di, %bx
-    jle .Ltwo
+    jne .Ltwo_next
+    cmpb %dl, (%bx)                  // q the second: an occurrence from
+    jne .Ltwo_next                   // i if i is the first
+    jmp .Ltwo_paint
 .Lshort_end:
     pushw %ss                        // DS as it came, the same as SS
     popw %ds
     retl
+// q holds the first, and the second differs. Whatever i holds, a try from
+// q, if q is a start, or from i, if it is one, then ends at q + 1 at the
+// latest: so q + 1 is read before i, which matters only where q + 1 holds
+// one of the two.
+.Ltwo_first:
+    cmpb %dl, %dh
+    je .Ltwo_same
+    addw $2, %bx                     // BX q
+    cmpw %di, %bx                    // no try from q fits, and i's ends at q
+    jg .Lshort_end
+    movb 2(%bx), %al
+    cmpb %al, %dh
+    je .Ltwo_first_second
+    cmpb %al, %dl
+    jne .Ltwo_next                   // neither: q + 2 is a start
+    cmpb %dl, -2(%bx)                // q + 1 the first: i's try ended at q,
+    je .Ltwo_from_q                  // so q + 1 begins one; else q's ended
+    jmp .Ltwo_next                   // at q + 1
+.Ltwo_same:                          // q holds the keyword's one character
+    cmpb %dl, (%bx)
+    je .Ltwo_paint                   // i's try is whole
 .Ltwo_from_q:                        // a try from q, if it fits
     addw $2, %bx
     cmpw %di, %bx
@@ -309,19 +342,5 @@ text_page_pass:
     cmpb %dh, 2(%bx)
     je .Ltwo_paint
     jmp .Ltwo_next                   // the start after the cell that differed
-.Ltwo_first:                         // q holds the first
-    cmpb %dl, (%bx)
-    jne .Ltwo_from_q
-    cmpb %dl, %dh                    // i's try ends at q, whole if the
-    jne .Ltwo_next                   // second is the first as well
-    jmp .Ltwo_paint
-.Ltwo_second:                        // q the second: an occurrence from
-    cmpb %dl, (%bx)                  // i if i is the first
-    jne .Ltwo_next
-.Ltwo_paint:                         // painted, and the next cell passed over
-    movb %ah, 1(%bx)
-    movb %ah, 3(%bx)
-    addw $6, %bx
-    jmp .Ltwo_check
 
     .section .note.GNU-stack, "", @progbits   // no executable stack wanted

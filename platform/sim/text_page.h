@@ -74,6 +74,44 @@ inline void text_page_paint_keyword(const char *keyword, uint8_t attr, uint32_t 
         return at + 2;
     };
 
+    if (m == 2) {
+        // Two characters: q = i + 1 in a loop of their own, and where q
+        // holds the first and the second differs, q + 1 read before i.
+        const uint8_t second = (uint8_t)keyword[1];
+        auto paint = [&](int32_t s) -> int32_t {
+            text_page_set_attr((uint32_t)s, attr);
+            text_page_set_attr((uint32_t)s + 2, attr);
+            return s + 6;   // the next cell passed over
+        };
+        // A try from s, whose character is the first, if it fits.
+        auto try_two = [&](int32_t s) -> int32_t {
+            if (s > last_fit)
+                return s;
+            return text_page_char((uint32_t)s + 2) == second ? paint(s) : s + 4;
+        };
+        for (int32_t i = 0; i <= last_fit;) {
+            const int32_t q = i + 2;
+            const uint8_t x = text_page_char((uint32_t)q);
+            if (x == first && first == second) {
+                i = text_page_char((uint32_t)i) == first ? paint(i) : try_two(q);
+            } else if (x == first) {
+                if (q > last_fit)
+                    return;
+                const uint8_t y = text_page_char((uint32_t)q + 2);
+                if (y == second)
+                    i = text_page_char((uint32_t)i) == first ? q + 4 : paint(q);
+                else if (y == first)
+                    i = text_page_char((uint32_t)i) == first ? try_two(q + 2) : q + 4;
+                else
+                    i = q + 4;
+            } else if (x == second) {
+                i = text_page_char((uint32_t)i) == first ? paint(i) : q + 2;
+            } else {
+                i = q + 2;
+            }
+        }
+        return;
+    }
     if (!jumps) {
         for (int32_t s = 0; s <= last_fit;) {
             if (text_page_char((uint32_t)s) == first)
