@@ -25,18 +25,19 @@ SECTIONS
          * file's name is taken from the command tail: the vector is hooked
          * only after loading, DOS gives the next program a PSP of its own,
          * and the far call to DOS at 50h is only for the program itself.
-         * Every tick runs on the top 146 bytes, whatever stack it comes
+         * Every tick runs on the top 134 bytes, whatever stack it comes
          * from. No tick nests in another (interrupts stay off), so one
-         * tick's need is all (check-stack.py: 48 saved by the entry, 60 for
+         * tick's need is all (check-stack.py: 48 saved by the entry, 48 for
          * the tick's body with the pass's bounds and its set of the
          * keyword's characters, 6 for the pass's call, 32 for an NMI's
          * frame and handler). Below it, the start's last two DOS calls run
          * with SP at keep_stack_top, from the 4Ah on: the frames DOS
          * pushes before it switches to a stack of its own (24 bytes), or a
-         * tick's interrupt frames (30), land in the 30 bytes there, never
-         * on what a tick from inside DOS uses. */
+         * tick's interrupt frames (30), land in the 42 bytes there, never
+         * on what a tick from inside DOS uses; the 12 to spare are for
+         * another program's INT 21h hook that pushes before it chains. */
         tick_stack_top = ABSOLUTE(.);
-        tick_stack_bottom = ABSOLUTE(0x6E);
+        tick_stack_bottom = ABSOLUTE(0x7A);
         keep_stack_top = ABSOLUTE(tick_stack_bottom);
         keep_stack_bottom = ABSOLUTE(0x50);
         *(.entry)           /* DOS jumps to 100h: a jump up to the start-up */
