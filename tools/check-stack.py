@@ -25,7 +25,7 @@ TICK_ROOT = "tick_handler_body"
 # and one tick's need is the tick stack's: what the entry saves there (48
 # bytes, tick_entry.S), the pass, and an NMI, which no CLI holds off: its
 # frame and what its handler pushes, allowed 26. The tick stack is the
-# PSP's top 146 bytes (com.ld), and every tick runs on it.
+# PSP's top 134 bytes (com.ld), and every tick runs on it.
 TICK_SAVED = 48
 # The pass (platform/dos/pass.S) is called from inline assembly, which
 # GCC's figures do not see: its variables lie in the caller's frame, and

@@ -22,20 +22,22 @@ namespace {
 // one, the directory listing and the prose; the rest are made of the
 // keyword to be as hard as a page can be. Microseconds are the model's
 // (clock_model.h).
-constexpr double max_median_instructions_per_cell = 0.95;    // 0.90: ordinary, 3+ characters
+constexpr double max_median_instructions_per_cell = 0.94;    // 0.89: ordinary, 3+ characters
 constexpr double max_median_page_reads = 420;                // 400: ordinary, 3+ characters
-constexpr double max_median_us_386 = 1120;                   // 1,066: ordinary, all keywords
-constexpr double max_median_us_486 = 465;                    // 443: ordinary, all keywords
+constexpr double max_median_us_386 = 1115;                   // 1,063: ordinary, all keywords
+constexpr double max_median_us_486 = 465;                    // 442: ordinary, all keywords
 // One character reads every cell; two jump, q = i + 1.
-constexpr double max_one_char_instructions_per_cell = 2.65;  // 2.52: ordinary screens
-constexpr double max_one_char_us_386 = 2890;                 // 2,753: ordinary screens
-constexpr double max_one_char_us_486 = 1700;                 // 1,618: ordinary screens
-constexpr double max_two_char_instructions_per_cell = 4.37;  // 4.16: ordinary screens
-constexpr double max_two_char_page_reads = 1185;             // 1,130: ordinary screens
-constexpr double max_two_char_us_486 = 1075;                 // 1,026: ordinary screens
+constexpr double max_one_char_instructions_per_cell = 2.64;  // 2.51: ordinary screens
+constexpr double max_one_char_us_386 = 2890;                 // 2,751: ordinary screens
+constexpr double max_one_char_us_486 = 1700;                 // 1,617: ordinary screens
+constexpr double max_two_char_instructions_per_cell = 4.42;  // 4.21: ordinary screens
+// Two characters nearer than 5 %: a tick of 1.04 ms at 9,600 baud costs a
+// 16450 UART, which has no FIFO, a byte.
+constexpr double max_two_char_page_reads = 1100;             // 1,082: ordinary screens
+constexpr double max_two_char_us_486 = 1000;                 // 983: ordinary screens
 constexpr double max_worst_instructions_per_cell = 9.2;      // 8.74: any screen
-constexpr double max_worst_us_386 = 7100;                    // 6,770: any screen
-constexpr double max_worst_us_486 = 2925;                    // 2,786: any screen
+constexpr double max_worst_us_386 = 7100;                    // 6,768: any screen
+constexpr double max_worst_us_486 = 2925;                    // 2,785: any screen
 // Rules rather than figures: every cell read at most, none twice.
 constexpr uint64_t max_page_reads_per_pass = 2000;
 constexpr uint32_t max_reads_of_a_character = 1;
