@@ -316,8 +316,8 @@ text_page_pass:
     retl
 // q holds the first, and the second differs. Whatever i holds, a try from
 // q, if q is a start, or from i, if it is one, then ends at q + 1 at the
-// latest: so q + 1 is read before i, which matters only where q + 1 holds
-// one of the two.
+// latest: so q + 1 is read first, and i only where q + 1 holds one of
+// the two.
 .Ltwo_first:
     cmpb %dl, %dh
     je .Ltwo_same
