@@ -87,11 +87,7 @@ resident_end:
 main:
         mov     $stack_top, %sp
         cld
-        movzbw  0x80, %ax
-        add     $0x81, %ax
-        mov     %ax, tail_end
-        mov     $0x81, %si
-        call    next_word
+        call    first_word
         jc      bad_usage
         movb    (%di), %al
         or      $0x20, %al

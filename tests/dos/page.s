@@ -34,11 +34,7 @@ _start:
         # DOSBox starts a .COM with SP = FFFEh even in a block below 64 KiB
         mov     $stack_top, %sp
         cld
-        movzbw  0x80, %ax
-        add     $0x81, %ax
-        mov     %ax, tail_end
-        mov     $0x81, %si
-        call    next_word
+        call    first_word
         jc      bad_usage
         movb    (%di), %al
         or      $0x20, %al
