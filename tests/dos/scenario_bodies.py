@@ -608,6 +608,16 @@ def stack_use(report, name):
     return int(words[3])
 
 
+def upper_memory(ctx):
+    """DOS's memory blocks after a run configured with upper memory, which
+    must be there: without it LH proves nothing."""
+    mem = ctx.memory()
+    if not any(seg >= 0xA000 for seg, *_ in mem.blocks):
+        raise Failed("no upper memory in the MCB chain, though the "
+                     "configuration asks for it")
+    return mem
+
+
 def load_high(ctx):
     # DOSBox gives a .COM the largest free block: hold conventional memory
     # down to 32 KiB so that the upper block is the largest.
@@ -616,11 +626,7 @@ def load_high(ctx):
             ["PAGE H 2048", PRIME, "LH KROMALT K.TXT >OUT.TXT",
              dosrun.status("ST.TXT"), "PAGE M MEM.TXT",
              "PAGE T P1.PG 3 R1.PG"], upper_memory=True)
-    mem = ctx.memory()
-    # The configuration asks for upper memory; without it LH proves nothing.
-    if not any(seg >= 0xA000 for seg, *_ in mem.blocks):
-        raise Failed("no upper memory in the MCB chain, though the "
-                     "configuration asks for it")
+    mem = upper_memory(ctx)
     ctx.status("ST.TXT", 0)
     ctx.output("OUT.TXT", BANNER + b"ab red white\r\n")
     copies = ctx.resident(mem, 1)
@@ -637,10 +643,7 @@ def load_high_as_it_comes(ctx):
     ctx.run({"K.TXT": b"ab red white\r\n"},
             [PRIME, "LH KROMALT K.TXT >OUT.TXT", dosrun.status("ST.TXT"),
              "PAGE M MEM.TXT"], upper_memory=True)
-    mem = ctx.memory()
-    if not any(seg >= 0xA000 for seg, *_ in mem.blocks):
-        raise Failed("no upper memory in the MCB chain, though the "
-                     "configuration asks for it")
+    mem = upper_memory(ctx)
     ctx.status("ST.TXT", 0)
     copies = ctx.resident(mem, 1)
     if copies:
