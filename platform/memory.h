@@ -1,7 +1,7 @@
 // What the remover needs of DOS beyond platform.h: DOS's memory chain,
 // the memory of other programs, and a vector changed in one step. It
 // frees blocks with platform.h's dos_free_block. Each
-// build provides them: platform/dos/ on the real machine, platform/sim/
+// build provides them: platform/dos/ on the real machine, tests/bed/
 // on the host test bed.
 #pragma once
 

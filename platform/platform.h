@@ -1,5 +1,5 @@
 // The DOS and PC services the program uses. Each build provides them:
-// platform/dos/ on the real machine, platform/sim/ on the host test bed.
+// platform/dos/ on the real machine, tests/bed/ on the host test bed.
 #pragma once
 
 #include <stdint.h>

@@ -2,7 +2,7 @@
 // place, right after the 3-byte jump at 100h of the copy's PSP segment, so
 // that a copy is recognised and its saved vector found whatever the rest
 // of its layout. The DOS build lays them out in
-// platform/dos/resident_header.S: keep the two in step.
+// resident/dos/resident_header.S: keep the two in step.
 #pragma once
 
 #include <stddef.h>

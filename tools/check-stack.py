@@ -27,7 +27,7 @@ TICK_ROOT = "tick_handler_body"
 # frame and what its handler pushes, allowed 26. The tick stack is the
 # PSP's top 134 bytes (com.ld), and every tick runs on it.
 TICK_SAVED = 48
-# The pass (platform/dos/pass.S) is called from inline assembly, which
+# The pass (resident/dos/pass.S) is called from inline assembly, which
 # GCC's figures do not see: its variables lie in the caller's frame, and
 # the pass adds the call's return address and one push.
 PASS_CALL = 4 + 2

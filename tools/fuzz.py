@@ -32,7 +32,7 @@ UNDER_TEST = {
     "command_line": ["startup/command_line.cpp"],
     # The test bed's copy of the pass: tick_handler_body and the C version
     # of the DOS pass it calls there (not the shipped one: `tick` runs that).
-    "scan": ["resident/scan.cpp", "platform/sim/text_page.h"],
+    "scan": ["resident/scan.cpp", "tests/bed/text_page.h"],
     "colors": ["keywords/colors.cpp"],
     "checker": ["checker/rules.cpp", "checker/color_advice.cpp",
                 "checker/text.cpp"],

@@ -15,7 +15,7 @@
 #include "checker/checker.h"
 #include "fuzz_check.h"
 #include "keywords/keyword_table.h"
-#include "platform/sim/sim.h"
+#include "tests/bed/sim.h"
 #include "tests/shared/reference_pass.h"
 
 void checker_advice(conversion, char *text, uint16_t size)

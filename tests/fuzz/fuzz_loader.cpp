@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "platform/sim/sim.h"
+#include "tests/bed/sim.h"
 #include "keywords/keyword_table.h"
 #include "tests/shared/sim_helpers.h"
 

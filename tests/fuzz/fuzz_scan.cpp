@@ -10,7 +10,7 @@
 
 #include "fuzz_check.h"
 #include "pass_input.h"
-#include "platform/sim/sim.h"
+#include "tests/bed/sim.h"
 #include "resident/resident.h"
 #include "resident/scan.h"
 #include "tests/shared/reference_tick.h"

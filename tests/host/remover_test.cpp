@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/memory_sim.h"
+#include "tests/bed/memory_sim.h"
 #include "remover/remover.h"
 
 namespace {

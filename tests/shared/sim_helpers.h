@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/sim.h"
+#include "tests/bed/sim.h"
 #include "startup/messages.h"
 
 inline sim_config config_with(const std::string &tail,

@@ -20,8 +20,8 @@
 
 #include "checker/checker.h"
 #include "keywords/kept_names.h"
-#include "platform/sim/sim.h"
-#include "platform/sim/text_page.h"
+#include "tests/bed/sim.h"
+#include "tests/bed/text_page.h"
 #include "platform/strings.h"
 #include "resident/resident.h"
 #include "resident/scan.h"

@@ -1,4 +1,4 @@
-// The pass (text_page_paint_keyword, platform/dos/text_page.h): paints
+// The pass (text_page_paint_keyword, resident/dos/text_page.h): paints
 // every occurrence of a keyword of m (1 to 21) characters in the cells
 // below the limit, by the pass's rules: matching never backs up (a
 // mismatch drops the partial occurrence and goes on with the cell after

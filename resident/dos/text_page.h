@@ -28,14 +28,14 @@ inline void text_page_open()
     asm volatile("pushw %0\n\tpopw %%fs" : : "i"(text_page_segment));
 }
 
-// The pass's variables, laid out by platform/dos/pass.S (its FRAME).
+// The pass's variables, laid out by resident/dos/pass.S (its FRAME).
 struct text_page_frame {
     uint8_t bytes[40];
 };
 
 // Paints every occurrence of a keyword of 1 to 21 characters in the cells
 // below `limit`, by the pass's rules, reading no character byte twice and
-// none at or past the limit: platform/dos/pass.S, which says why it may
+// none at or past the limit: resident/dos/pass.S, which says why it may
 // jump and how it is called. Its variables lie in this frame, where GCC's
 // stack figure counts them; what the pass adds, the stack check adds
 // (tools/check-stack.py).

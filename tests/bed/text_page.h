@@ -45,7 +45,7 @@ inline void text_page_set_attr(uint32_t offset, uint8_t attr)
 // Paints every occurrence of a keyword of 1 or more characters in the
 // cells below `limit`, by the pass's rules, reading no character byte
 // twice and none at or past the limit: the DOS build's pass, in C, jumps
-// and all (platform/dos/pass.S says why each jump is sound). Both are held
+// and all (resident/dos/pass.S says why each jump is sound). Both are held
 // against the algorithm written out literally.
 inline void text_page_paint_keyword(const char *keyword, uint8_t attr, uint32_t limit)
 {
