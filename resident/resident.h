@@ -21,6 +21,14 @@ struct keyword_entry {
 };
 static_assert(sizeof(keyword_entry) == 24, "24 resident bytes an entry");
 
+// The attribute byte an entry paints: its background in the high nibble,
+// its foreground in the low one, a bright background (blink on some
+// adapters) left as the colour asked for.
+inline uint8_t painted_attribute(uint8_t fore_attr, uint8_t back_attr)
+{
+    return (uint8_t)((uint16_t)(back_attr << 4) | fore_attr);
+}
+
 // The last thing in the resident part, so that only the first
 // keyword_count entries need be kept: the rest is given back with the
 // transient part, and no pass reads it.

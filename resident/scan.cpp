@@ -42,7 +42,7 @@ void tick_handler_body()
 
     // An empty keyword can paint nothing; spare the 2000 cells.
     if (entry->keyword_text[0] != '\0' && is_colour_text_mode(bios_video_mode())) {
-        uint8_t attr = (uint8_t)((uint16_t)(entry->back_attr << 4) | entry->fore_attr);
+        uint8_t attr = painted_attribute(entry->fore_attr, entry->back_attr);
         text_page_open();
         text_page_paint_keyword(entry->keyword_text, attr, scan_limit());
     }
