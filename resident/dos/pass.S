@@ -95,10 +95,13 @@ text_page_pass:
     cbw                              // AL is zero: AH too from here on, for BT
     rep stosw
     movw %bx, %cx
+    xorl %edi, %edi
 1:
     lodsb
     btsw %ax, (%bp)
+    btsl %eax, %edi                  // bit c mod 32
     loop 1b
+    movl %edi, pass_sieve
     leal (%ebx,%ebx), %esi
     decw %bx
     leal (%esi,%esi,2), %edi
@@ -106,21 +109,22 @@ text_page_pass:
     subw %di, %bx
     movw %bx, LAST_JUMPS(%bp)
     leaw -2(%si), %bx
-    jmp .Ljump_check
+    jmp .Lsieve_again
 
-// Four q's at a time.
+// Four q's at a time, ECX the sieve: a character whose bit is clear is
+// nowhere in the keyword; one whose bit is set is looked up in the set.
 .Ljumps:
     movb %fs:(%bx), %al
-    btw %ax, (%bp)
-    jc .Lwindow
+    btl %eax, %ecx
+    jc .Lsieved
     movb %fs:(%ebx,%esi), %al
-    btw %ax, (%bp)
+    btl %eax, %ecx
     jc .Lq1
     movb %fs:(%ebx,%esi,2), %al
-    btw %ax, (%bp)
+    btl %eax, %ecx
     jc .Lq2
     movb %fs:(%ebx,%edi), %al
-    btw %ax, (%bp)
+    btl %eax, %ecx
     jc .Lq3
     leal (%ebx,%esi,4), %ebx
 .Ljump_check:
@@ -140,11 +144,16 @@ text_page_pass:
     addw %si, %bx
 .Lq1:
     addw %si, %bx
+.Lsieved:
+    btw %ax, (%bp)
+    jc .Lwindow
+    addw %si, %bx                    // not in it after all: q + 1 is a start
+    jmp .Ljump_check
 
 // Cell by cell from i = q - (m - 1) up to q.
 .Lwindow:
     movb %al, %dh
-    leaw 2(%bx), %cx
+    leal 2(%ebx), %ecx               // ECX's upper half the sieve's until here
     subw %si, %cx
 .Lfind:
     cmpb %dl, %fs:(%ecx)
@@ -162,10 +171,12 @@ text_page_pass:
     jmp .Lrest_first
 .Lpast_q:
     addw %si, %bx                    // q + 1 is a start; its q is m on
+.Lsieve_again:                       // ECX the sieve again
+    movl pass_sieve, %ecx
     jmp .Ljump_check
 // q past last_fit: last_fit is the last q, if not before i.
 .Lnear_end:
-    leaw 2(%bx), %cx
+    leal 2(%ebx), %ecx
     subw %si, %cx
     movw LAST_FIT(%bp), %bx
     cmpw %bx, %cx
@@ -227,7 +238,7 @@ text_page_pass:
     cmpb %dl, %fs:(%ecx)
     je .Ltry_past
     leal (%ecx,%esi), %ebx           // the next cell is a start; its q
-    jmp .Ljump_check
+    jmp .Lsieve_again
 .Ljumps_end:
     retl
 
@@ -238,7 +249,8 @@ text_page_pass:
     pushw %fs
     popw %ds
     xorw %bx, %bx
-    loop .Ltwo_check                 // two characters: to their own loop
+    decw %cx
+    jnz .Ltwo_start                  // two characters: to their own loop
 // One character: no jump, every cell below the limit read, 8 to a
 // block; DL the character, SI the last block's start.
     leaw -12(%di), %si
@@ -286,9 +298,17 @@ text_page_pass:
     addw $4, %bx
     jmp .Lshort_check
 // Two characters: q = i + 1, by the same rule, in a loop of its own; DL
-// and DH the characters, BX the start i, so q is 2(BX). Laid out so that
-// the likelier way on is the one not taken, and the loop within the
-// LOOP's reach above.
+// and DH the characters, BX the start i, so q is 2(BX). Four q's at a
+// time while they fit (SI the last i from which they do), ECX the two
+// characters' sieve, each q whose bit is set then looked at one by one.
+.Ltwo_start:
+    xorl %ecx, %ecx
+    movb %dl, %al
+    btsl %eax, %ecx
+    movb %dh, %al
+    btsl %eax, %ecx
+    leaw -12(%di), %si
+    jmp .Ltwo_check
 .Ltwo_first_second:                  // q + 1 the second: q's try is whole
     cmpb %dl, -2(%bx)                // unless i's took q and ended there
     je .Ltwo_next
@@ -299,10 +319,13 @@ text_page_pass:
 .Ltwo_next:
     addw $4, %bx                     // q + 1 is a start
 .Ltwo_check:
+    cmpw %si, %bx
+    jle .Ltwo_jumps
+.Ltwo_tail:
     cmpw %di, %bx
     jg .Lshort_end
-.Ltwo:
     movb 2(%bx), %al
+.Ltwo_have:
     cmpb %al, %dl
     je .Ltwo_first
     cmpb %al, %dh
@@ -310,6 +333,30 @@ text_page_pass:
     cmpb %dl, (%bx)                  // q the second: an occurrence from
     jne .Ltwo_next                   // i if i is the first
     jmp .Ltwo_paint
+.Ltwo_jumps:
+    movb 2(%bx), %al
+    btl %eax, %ecx
+    jc .Ltwo_have
+    movb 6(%bx), %al
+    btl %eax, %ecx
+    jc .Ltwo_sieved1
+    movb 10(%bx), %al
+    btl %eax, %ecx
+    jc .Ltwo_sieved2
+    movb 14(%bx), %al
+    btl %eax, %ecx
+    jc .Ltwo_sieved3
+    addw $16, %bx
+    cmpw %si, %bx
+    jle .Ltwo_jumps
+    jmp .Ltwo_tail
+.Ltwo_sieved3:
+    addw $4, %bx
+.Ltwo_sieved2:
+    addw $4, %bx
+.Ltwo_sieved1:
+    addw $4, %bx
+    jmp .Ltwo_have
 .Lshort_end:
     pushw %ss                        // DS as it came, the same as SS
     popw %ds
@@ -342,5 +389,11 @@ text_page_pass:
     cmpb %dh, 2(%bx)
     je .Ltwo_paint
     jmp .Ltwo_next                   // the start after the cell that differed
+
+// The sieve, the keyword's characters folded into 32 bits, made afresh
+// by every pass of 3 or more characters: it has no room on the stack.
+    .section .bss
+pass_sieve:
+    .skip 4
 
     .section .note.GNU-stack, "", @progbits   // no executable stack wanted

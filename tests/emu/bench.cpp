@@ -7,10 +7,15 @@
 #include "clock_model.h"
 #include "machine.h"
 #include "screens.h"
+#include "tests/shared/reference_pass.h"
+#include "tools/host/cp437.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <set>
+#include <sstream>
+#include <thread>
 
 using namespace emu;
 
@@ -47,9 +52,10 @@ const char *const colors = "+white red";   // paints 4Fh
 
 struct Figures {
     uint64_t instructions = 0;
-    uint64_t page_reads = 0;
+    uint64_t page_reads = 0, page_writes = 0;
     std::vector<uint32_t> character_reads = std::vector<uint32_t>(page_cells);   // by cell
     double us_386 = 0, us_486 = 0;   // modelled (clock_model.h)
+    double us_bus = 0;               // the text page's accesses alone
     std::set<std::string> unknown;   // instruction forms the model has no clocks for
     Page page;
     double per_cell() const { return (double)instructions / (double)page_cells; }
@@ -82,6 +88,7 @@ struct Counter {
             c->model.finish(address);
             c->figures.us_386 = c->model.us_386();
             c->figures.us_486 = c->model.us_486();
+            c->figures.us_bus = c->model.us_bus();
             c->figures.unknown = c->model.unknown();
         }
         if (!c->counting)
@@ -92,10 +99,17 @@ struct Counter {
         uc_mem_read(uc, address, code, size);
         c->model.step(address, code, size);
     }
+    void detach(Machine &m)
+    {
+        for (uc_hook h : hooks)
+            uc_hook_del(m.uc, h);
+    }
     static void on_write(uc_engine *, uc_mem_type, uint64_t, int size, int64_t, Counter *c)
     {
-        if (c->counting)
-            c->model.text_page_access(size);
+        if (!c->counting)
+            return;
+        ++c->figures.page_writes;
+        c->model.text_page_access(size);
     }
     static void on_read(uc_engine *, uc_mem_type, uint64_t address, int size, int64_t, Counter *c)
     {
@@ -357,6 +371,297 @@ TEST(Bench, TickCostBesideTheStraightforwardPass)
     EXPECT_LE(most_reads, max_page_reads_per_pass);
     EXPECT_LE(most_reads_of_a_character, max_reads_of_a_character) << "a character byte read twice in a pass";
     EXPECT_TRUE(unknown.empty()) << "an instruction the clock model does not know";
+}
+
+
+// ------------------------------------------------------------ the screens people see
+// What a DOS user has on the screen when the timer ticks: one fixture of
+// each kind (tests/emu/screens/, code page 437, up to 25 lines of 80), and
+// on each every keyword of 1 to 8 characters that occurs on it, blanks
+// being no part of any keyword. "Dense" screens are full of few
+// characters, which is where keywords' characters are everywhere.
+struct Kind { const char *file, *name; bool dense; };
+const Kind kinds[] = {
+    {"prompt.txt", "blank prompt", false},     {"dir.txt", "DIR", false},
+    {"dirw.txt", "DIR /W", false},             {"type.txt", "TYPE of prose", false},
+    {"csource.txt", "C source, banners", false}, {"errors.txt", "compiler errors", false},
+    {"mem.txt", "MEM report", false},          {"menu.txt", "box-drawn menu", false},
+    {"install.txt", "installer, dotted", false}, {"hexdump.txt", "DEBUG hex dump", true},
+    {"sheet.txt", "spreadsheet", true},        {"desktop.txt", "shaded desktop", true},
+};
+constexpr size_t kind_count = sizeof kinds / sizeof kinds[0];
+constexpr int longest = 8;
+
+// The bounds of this table, each about 5 % above what the build measures
+// (the figure beside it) or the aim where that is lower. The ratios are
+// modelled time over the time of the text page's accesses alone.
+constexpr double max_median_ratio_386 = 2.0;         // lengths 2-8, every screen
+constexpr double max_length_median_ratio_386 = 2.5;  // each length 2-8, every screen
+constexpr double max_median_reads_over_floor = 1.2;  // each length, text screens
+constexpr double max_share_over_uart_byte = 0.01;    // 2+ characters, text screens
+constexpr double uart_byte_us = 1040;                // 9,600 baud, a 16450 with no FIFO
+
+Page fixture_page(const char *file)
+{
+    std::ifstream in(std::string(KROMALT_SCREENS "/") + file, std::ios::binary);
+    EXPECT_TRUE(in) << file;
+    std::vector<std::string> rows;
+    std::string line;
+    while (rows.size() < 25 && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        EXPECT_LE(line.size(), 80u) << file << ": a line past 80 columns";
+        rows.push_back(line);
+    }
+    return text_page(rows);
+}
+
+// Every keyword that occurs on the page, shortest first, each length in
+// the order of first occurrence.
+std::vector<std::string> keywords_on(const Page &page)
+{
+    std::vector<std::string> out;
+    for (int m = 1; m <= longest; ++m) {
+        std::set<std::string> seen;
+        for (uint32_t cell = 0; cell + m <= page_cells; ++cell) {
+            std::string k;
+            for (int i = 0; i < m; ++i)
+                k += (char)page[2 * (cell + i)];
+            if (k.find(' ') == std::string::npos && seen.insert(k).second)
+                out.push_back(k);
+        }
+    }
+    return out;
+}
+
+// The fewest reads a pass can make of a page that holds none of the
+// keyword's characters, one cell in m: the ceiling of (2001 - m) / m.
+uint32_t floor_reads(size_t m) { return (uint32_t)(page_cells / m); }
+
+struct Row {
+    size_t kind;
+    std::string keyword;
+    uint64_t instructions, reads, writes;
+    double us_bus, us_386, us_486;
+    uint32_t most_reads_of_a_character;
+    double ratio_386() const { return us_386 / us_bus; }
+    double ratio_486() const { return us_486 / us_bus; }
+    double over_floor() const { return (double)reads / floor_reads(keyword.size()); }
+};
+
+// The rows of one screen: the keywords 32 to a keyword file, one start
+// for each file and one tick for each keyword, the page written afresh
+// before each; each pass held to the literal one.
+void measure_kind(size_t kind, std::vector<Row> *rows, std::vector<std::string> *faults)
+{
+    const Page page = fixture_page(kinds[kind].file);
+    const std::vector<std::string> keywords = keywords_on(page);
+    for (size_t first = 0; first < keywords.size(); first += 32) {
+        const size_t count = std::min<size_t>(32, keywords.size() - first);
+        std::string file;
+        for (size_t i = 0; i < count; ++i)
+            file += keywords[first + i] + " " + colors + "\r\n";
+        Machine m(" KW.TXT");
+        m.files["KW.TXT"] = file;
+        m.untrace();
+        m.run();
+        if (m.kept_paragraphs != m.kept_for((unsigned)count)) {
+            faults->push_back(std::string(kinds[kind].name) + ": the start kept " +
+                              std::to_string(m.kept_paragraphs) + " paragraphs");
+            return;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const std::string &keyword = keywords[first + i];
+            m.write_page(page);
+            Counter counter;
+            counter.attach(m);
+            counter.stop_at = linear(old_vector_segment, 0);
+            counter.counting = true;
+            m.tick(foreground_registers());
+            counter.detach(m);
+            const Figures &f = counter.figures;
+            Page expected = page;
+            reference_paint_page(expected.data(), keyword.c_str(), 0x4F);
+            if (counter.counting || m.read_page() != expected)
+                faults->push_back(std::string(kinds[kind].name) + ", \"" + cp437_to_utf8(keyword) +
+                                  "\": not what the literal pass paints");
+            for (const std::string &form : f.unknown)
+                faults->push_back("the model has no clocks for " + form);
+            rows->push_back({kind, keyword, f.instructions, f.page_reads, f.page_writes, f.us_bus, f.us_386,
+                             f.us_486, f.most_reads_of_a_character()});
+        }
+    }
+}
+
+// The summary: for each screen kind and keyword length the median of
+// `value` over its rows, then the same over the text screens, the dense
+// ones and all.
+std::string matrix(const std::vector<Row> &rows, const char *title, double (*value)(const Row &), int digits)
+{
+    std::ostringstream out;
+    out << "| " << title << " |";
+    for (int m = 1; m <= longest; ++m)
+        out << " " << m << " |";
+    out << " 2-8 |\n|---|";
+    for (int m = 0; m <= longest; ++m)
+        out << "---:|";
+    out << "\n";
+    auto line = [&](const std::string &name, auto in_group) {
+        out << "| " << name << " |";
+        for (int m = 1; m <= longest + 1; ++m) {
+            std::vector<double> v;
+            for (const Row &r : rows)
+                if (in_group(r) && (m <= longest ? (int)r.keyword.size() == m : r.keyword.size() >= 2))
+                    v.push_back(value(r));
+            char text[32] = " – |";
+            if (!v.empty())
+                std::snprintf(text, sizeof text, " %.*f |", digits, median(v));
+            out << text;
+        }
+        out << "\n";
+    };
+    for (size_t k = 0; k < kind_count; ++k)
+        line(kinds[k].name, [k](const Row &r) { return r.kind == k; });
+    line("**text screens**", [](const Row &r) { return !kinds[r.kind].dense; });
+    line("**dense screens**", [](const Row &r) { return kinds[r.kind].dense; });
+    line("**all screens**", [](const Row &) { return true; });
+    return out.str();
+}
+
+std::string per_kind(const std::vector<Row> &rows)
+{
+    std::ostringstream out;
+    out << "| screen | keywords | 486 µs, median (2-8) | 486 µs, worst (2+) | over 1.04 ms (2+) | "
+           "386SX µs, median (2-8) | 386SX µs, worst |\n|---|---:|---:|---:|---:|---:|---:|\n";
+    auto line = [&](const std::string &name, auto in_group) {
+        std::vector<double> median_486, median_386;
+        double worst_486 = 0, worst_386 = 0;
+        size_t n = 0, long_rows = 0, over = 0;
+        for (const Row &r : rows) {
+            if (!in_group(r))
+                continue;
+            ++n;
+            worst_386 = std::max(worst_386, r.us_386);
+            if (r.keyword.size() >= 2) {
+                median_486.push_back(r.us_486);
+                median_386.push_back(r.us_386);
+                worst_486 = std::max(worst_486, r.us_486);
+                ++long_rows;
+                over += r.us_486 > uart_byte_us;
+            }
+        }
+        char text[256];
+        std::snprintf(text, sizeof text, "| %s | %zu | %.0f | %.0f | %zu (%.1f %%) | %.0f | %.0f |\n", name.c_str(), n,
+                      median(median_486), worst_486, over, 100.0 * (double)over / (double)long_rows,
+                      median(median_386), worst_386);
+        out << text;
+    };
+    for (size_t k = 0; k < kind_count; ++k)
+        line(kinds[k].name, [k](const Row &r) { return r.kind == k; });
+    line("**text screens**", [](const Row &r) { return !kinds[r.kind].dense; });
+    line("**dense screens**", [](const Row &r) { return kinds[r.kind].dense; });
+    line("**all screens**", [](const Row &) { return true; });
+    return out.str();
+}
+
+// The bench's summary as it stands in docs/DEVELOPMENT.md, between these
+// two lines.
+const char *const docs_begin = "<!-- make bench: the screens people see -->";
+const char *const docs_end = "<!-- /make bench -->";
+
+TEST(Bench, TheScreensPeopleSee)
+{
+    std::vector<std::vector<Row>> rows_of(kind_count);
+    std::vector<std::vector<std::string>> faults_of(kind_count);
+    std::vector<std::thread> threads;
+    const unsigned jobs = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+    for (unsigned j = 0; j < jobs; ++j)
+        threads.emplace_back([&, j] {
+            for (size_t k = j; k < kind_count; k += jobs)
+                measure_kind(k, &rows_of[k], &faults_of[k]);
+        });
+    for (std::thread &t : threads)
+        t.join();
+    std::vector<Row> rows;
+    for (size_t k = 0; k < kind_count; ++k) {
+        rows.insert(rows.end(), rows_of[k].begin(), rows_of[k].end());
+        for (const std::string &fault : faults_of[k])
+            ADD_FAILURE() << fault;
+    }
+
+    // Every row, into a file of its own: too many for the terminal.
+    std::ofstream all(BENCH_ROWS);
+    char line[256];
+    std::snprintf(line, sizeof line, "%-18s %-10s %2s %6s %6s %6s %7s %8s %6s %7s %6s\n", "screen", "keyword", "m",
+                  "reads", "floor", "writes", "bus us", "386SX us", "x bus", "486 us", "x bus");
+    all << "One tick (the INT 1Ch entry to the chain) for each keyword of 1-8 characters on each screen:\n"
+           "reads and writes of the text page, the bus-only time (each access 0.75 us) and the modelled\n"
+           "time on a 386SX-16 and a 486DX2-66 (tests/emu/clock_model.h), each beside the bus time.\n\n"
+        << line;
+    for (const Row &r : rows) {
+        std::snprintf(line, sizeof line, "%-18s %-10s %2zu %6llu %6u %6llu %7.0f %8.0f %6.2f %7.0f %6.2f\n",
+                      kinds[r.kind].name, ("\"" + cp437_to_utf8(r.keyword) + "\"").c_str(), r.keyword.size(),
+                      (unsigned long long)r.reads, floor_reads(r.keyword.size()), (unsigned long long)r.writes,
+                      r.us_bus, r.us_386, r.ratio_386(), r.us_486, r.ratio_486());
+        all << line;
+    }
+
+    std::ostringstream summary;
+    summary << matrix(rows, "386SX-16: modelled ÷ bus time, median", [](const Row &r) { return r.ratio_386(); }, 2)
+            << "\n"
+            << matrix(rows, "486DX2-66: modelled ÷ bus time, median", [](const Row &r) { return r.ratio_486(); }, 2)
+            << "\n"
+            << matrix(rows, "reads ÷ floor, median", [](const Row &r) { return r.over_floor(); }, 2) << "\n"
+            << per_kind(rows);
+    std::printf("\nThe screens people see: %zu kinds, %zu keywords of 1-8 characters that occur on them\n"
+                "(every row in %s). The floor is the fewest reads a pass over a blank page makes,\n"
+                "one cell in m. Over 1.04 ms: ticks in which a 16450 UART at 9,600 baud loses a byte.\n\n%s",
+                kind_count, rows.size(), BENCH_ROWS, summary.str().c_str());
+
+    // The bounds.
+    std::vector<double> ratio_2_8;
+    for (const Row &r : rows)
+        if (r.keyword.size() >= 2)
+            ratio_2_8.push_back(r.ratio_386());
+    EXPECT_LE(median(ratio_2_8), max_median_ratio_386);
+    for (size_t m = 1; m <= longest; ++m) {
+        std::vector<double> ratio, over_floor;
+        for (const Row &r : rows)
+            if (r.keyword.size() == m) {
+                ratio.push_back(r.ratio_386());
+                if (!kinds[r.kind].dense)
+                    over_floor.push_back(r.over_floor());
+            }
+        if (m >= 2) {
+            EXPECT_LE(median(ratio), max_length_median_ratio_386) << m << " characters";
+        }
+        EXPECT_LE(median(over_floor), max_median_reads_over_floor) << m << " characters";
+    }
+    size_t text_long = 0, text_over = 0;
+    for (const Row &r : rows) {
+        EXPECT_LE(r.reads, max_page_reads_per_pass);
+        EXPECT_LE(r.most_reads_of_a_character, max_reads_of_a_character)
+            << kinds[r.kind].name << ", \"" << cp437_to_utf8(r.keyword) << "\": a character byte read twice";
+        if (!kinds[r.kind].dense && r.keyword.size() >= 2) {
+            ++text_long;
+            text_over += r.us_486 > uart_byte_us;
+        }
+    }
+    EXPECT_LE((double)text_over / (double)text_long, max_share_over_uart_byte);
+
+    // The docs give this very summary.
+    const std::string docs = file_text(KROMALT_DOCS);
+    const size_t begin = docs.find(docs_begin), end = docs.find(docs_end);
+    const std::string stated = begin == std::string::npos || end == std::string::npos
+                                   ? std::string()
+                                   : docs.substr(begin + std::strlen(docs_begin) + 1,
+                                                 end - begin - std::strlen(docs_begin) - 1);
+    if (stated != "\n" + summary.str() + "\n") {
+        std::ofstream fresh(BENCH_SUMMARY);
+        fresh << summary.str();
+        ADD_FAILURE() << "docs/DEVELOPMENT.md's table of the screens people see is not this build's: "
+                         "this build's is in " BENCH_SUMMARY;
+    }
 }
 
 }  // namespace

@@ -65,6 +65,8 @@ public:
 
     double us_386() const { return clocks_386 / mhz_386sx + page_accesses * text_page_access_us; }
     double us_486() const { return clocks_486 / mhz_486dx2 + page_accesses * text_page_access_us; }
+    // The bus alone: the accesses to the text page, no instruction's clocks.
+    double us_bus() const { return page_accesses * text_page_access_us; }
     const std::set<std::string> &unknown() const { return unknown_forms; }
 
 private:
