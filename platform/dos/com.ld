@@ -111,6 +111,13 @@ SECTIONS
     /DISCARD/ : { *(.note*) *(.comment) *(.eh_frame*) *(.debug*) }
 }
 
+/* The two stacks in the PSP apart, and both above the part DOS reads: a
+ * tick during the 4Ah or the 31h runs on the tick stack while DOS's
+ * frames lie on the keep stack, so the two must not share a byte. */
+ASSERT(keep_stack_top <= tick_stack_bottom, "the keep stack runs into the tick stack")
+ASSERT(keep_stack_bottom >= 0x50 && keep_stack_bottom < keep_stack_top, "the keep stack is not within PSP:50h-FFh")
+ASSERT(tick_stack_bottom < tick_stack_top && tick_stack_top <= 0x100, "the tick stack is not within the PSP")
+
 /* Where resident/header.h says a copy's header and saved vector lie. */
 ASSERT(resident_header == 0x103, "the resident header is not right after the jump at 100h")
 ASSERT(old_tick_vector == resident_header + 9, "old_tick_vector is not the header's last field")

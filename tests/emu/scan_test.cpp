@@ -81,6 +81,7 @@ TEST(Scan, FixturePagesOnTheRealProgram)
 {
     for (const page_case &c : page_cases) {
         Installed k(std::string(c.keyword) + " +yellow blue\r\n");
+        k.set_screen_end(0xB800, (uint16_t)c.end);
         const Page page = with(blank_page(), c.cell, c.text);
         EXPECT_EQ(k.tick(page, 0x1E), c.painted) << c.keyword << " on " << c.text << " at " << c.cell;
     }

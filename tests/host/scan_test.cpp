@@ -83,6 +83,7 @@ TEST_F(Scan, FixturePages)
         blank_page();
         set_keywords({c.keyword});
         put(c.cell, c.text);
+        screen_end = far_ptr{(uint16_t)c.end, 0xB800};
         EXPECT_EQ(tick_and_collect(0x1E), c.painted) << c.keyword << " on " << c.text << " at " << c.cell;
         // The same on every pass: painting changes no character.
         EXPECT_EQ(tick_and_collect(0x1E), std::set<int>{}) << "repainting writes the same value";

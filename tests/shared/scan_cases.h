@@ -1,6 +1,7 @@
 // The pages of the pass's own cases, shared by the test bed's tests and
 // those of the real program in the emulator: a keyword, the text written
-// at a cell of a blank page, and the cells it must paint.
+// at a cell of a blank page, the cells it must paint, and screen_end's
+// offset in B800h (the whole page unless said).
 #pragma once
 
 #include <set>
@@ -11,6 +12,7 @@ struct page_case {
     int cell;
     std::string text;
     std::set<int> painted;
+    int end = 0x0F9F;
 };
 
 const page_case page_cases[] = {
@@ -46,4 +48,10 @@ const page_case page_cases[] = {
     {"KROMALT", 1993, "KROMALT", {1993, 1994, 1995, 1996, 1997, 1998, 1999}},
     {"KROMALT", 1994, "KROMAL", {}},
     {"abc", 1996, "xabc", {1997, 1998, 1999}},
+    // A failed try early on shifts every later start by one, onto the last
+    // start that fits: 1997 on the whole page (1997 is prime, so no page
+    // without a shift lands there), 1994 where screen_end ends the scan
+    // after cell 1996.
+    {"abc", 2, "ax" + std::string(1993, ' ') + "abc", {1997, 1998, 1999}},
+    {"abc", 2, "ax" + std::string(1990, ' ') + "abcabc", {1994, 1995, 1996}, 0x0F99},
 };
