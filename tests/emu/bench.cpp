@@ -573,6 +573,65 @@ std::string per_kind(const std::vector<Row> &rows)
     return out.str();
 }
 
+// The README's figures for the tick, from the same rows: the median over
+// every screen, the costliest of the text screens by its median, one
+// letter's worst on them, and the worst tick of all.
+std::string readme_sentence(const std::vector<Row> &rows)
+{
+    auto long_median = [&](auto in_group, double Row::*us) {
+        std::vector<double> v;
+        for (const Row &r : rows)
+            if (r.keyword.size() >= 2 && in_group(r))
+                v.push_back(r.*us);
+        return median(v);
+    };
+    size_t costliest = 0;
+    for (size_t k = 0; k < kind_count; ++k)
+        if (!kinds[k].dense &&
+            long_median([k](const Row &r) { return r.kind == k; }, &Row::us_486) >
+                long_median([costliest](const Row &r) { return r.kind == costliest; }, &Row::us_486))
+            costliest = k;
+    double letter_486 = 0, letter_386 = 0, worst_486 = 0, worst_386 = 0;
+    size_t worst_kind = 0;
+    for (const Row &r : rows) {
+        if (r.keyword.size() == 1 && !kinds[r.kind].dense) {
+            letter_486 = std::max(letter_486, r.us_486);
+            letter_386 = std::max(letter_386, r.us_386);
+        }
+        if (r.us_486 > worst_486)
+            worst_kind = r.kind;
+        worst_486 = std::max(worst_486, r.us_486);
+        worst_386 = std::max(worst_386, r.us_386);
+    }
+    auto all = [](const Row &) { return true; };
+    auto kind = [costliest](const Row &r) { return r.kind == costliest; };
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "the median tick takes %.2f ms on a 486DX2-66 with an ISA VGA card and %.1f ms on a 386SX-16, "
+                  "and %.2f ms and %.1f ms on the costliest of the text screens (%s); a keyword of one letter, "
+                  "which must read every cell, %.2f ms and %.1f ms at most; the worst tick, on the %s, "
+                  "%.2f ms and %.1f ms.",
+                  long_median(all, &Row::us_486) / 1000, long_median(all, &Row::us_386) / 1000,
+                  long_median(kind, &Row::us_486) / 1000, long_median(kind, &Row::us_386) / 1000,
+                  kinds[costliest].name, letter_486 / 1000, letter_386 / 1000, kinds[worst_kind].name,
+                  worst_486 / 1000, worst_386 / 1000);
+    return text;
+}
+
+// Blanks and line ends alike, for finding a sentence in a wrapped paragraph.
+std::string one_line(const std::string &text)
+{
+    std::string out;
+    for (char c : text)
+        if (c == '\n' || c == ' ') {
+            if (!out.empty() && out.back() != ' ')
+                out += ' ';
+        } else {
+            out += c;
+        }
+    return out;
+}
+
 // The bench's summary as it stands in docs/DEVELOPMENT.md, between these
 // two lines.
 const char *const docs_begin = "<!-- make bench: the screens people see -->";
@@ -659,7 +718,11 @@ TEST(Bench, TheScreensPeopleSee)
     }
     EXPECT_LE((double)text_over / (double)text_long, max_share_over_uart_byte);
 
-    // The docs give this very summary.
+    // The README says it in a sentence, the docs give this very summary.
+    const std::string sentence = readme_sentence(rows);
+    std::printf("\nThe README's sentence: %s\n", sentence.c_str());
+    EXPECT_NE(one_line(file_text(KROMALT_README)).find(sentence), std::string::npos)
+        << "README.md does not say what this build measures: " << sentence;
     const std::string docs = file_text(KROMALT_DOCS);
     const size_t begin = docs.find(docs_begin), end = docs.find(docs_end);
     const std::string stated = begin == std::string::npos || end == std::string::npos
