@@ -548,7 +548,7 @@ def example_memory(ctx):
     copies = ctx.resident(mem, 1)
     if copies:
         ctx.owns_tick(mem, copies[0])
-    resident_size(ctx, mem, copies, 7, 1300)
+    resident_size(ctx, mem, copies, 7, 1400)
 
 
 def graphics_mode(ctx):

@@ -637,7 +637,8 @@ std::string one_line(const std::string &text)
 const char *const docs_begin = "<!-- make bench: the screens people see -->";
 const char *const docs_end = "<!-- /make bench -->";
 
-TEST(Bench, TheScreensPeopleSee)
+// Every row, measured once a run.
+std::vector<Row> measure_people_rows(std::vector<std::string> *faults)
 {
     std::vector<std::vector<Row>> rows_of(kind_count);
     std::vector<std::vector<std::string>> faults_of(kind_count);
@@ -653,9 +654,37 @@ TEST(Bench, TheScreensPeopleSee)
     std::vector<Row> rows;
     for (size_t k = 0; k < kind_count; ++k) {
         rows.insert(rows.end(), rows_of[k].begin(), rows_of[k].end());
-        for (const std::string &fault : faults_of[k])
-            ADD_FAILURE() << fault;
+        faults->insert(faults->end(), faults_of[k].begin(), faults_of[k].end());
     }
+    return rows;
+}
+
+// A row of each screen and keyword length, for a real DOS to count too
+// (tests/freedos/icount.py): the one at the median of the 386SX's ratio.
+std::vector<Row> sample_rows(const std::vector<Row> &rows)
+{
+    std::vector<Row> sample;
+    for (size_t k = 0; k < kind_count; ++k)
+        for (size_t m = 1; m <= longest; ++m) {
+            std::vector<Row> group;
+            for (const Row &r : rows)
+                if (r.kind == k && r.keyword.size() == m)
+                    group.push_back(r);
+            if (group.empty())
+                continue;
+            std::sort(group.begin(), group.end(),
+                      [](const Row &a, const Row &b) { return a.ratio_386() < b.ratio_386(); });
+            sample.push_back(group[(group.size() - 1) / 2]);
+        }
+    return sample;
+}
+
+TEST(Bench, TheScreensPeopleSee)
+{
+    std::vector<std::string> faults;
+    const std::vector<Row> rows = measure_people_rows(&faults);
+    for (const std::string &fault : faults)
+        ADD_FAILURE() << fault;
 
     // Every row, into a file of its own: too many for the terminal.
     std::ofstream all(BENCH_ROWS);
@@ -718,6 +747,22 @@ TEST(Bench, TheScreensPeopleSee)
     }
     EXPECT_LE((double)text_over / (double)text_long, max_share_over_uart_byte);
 
+    // The sample a real DOS counts, each alone in its keyword file as on
+    // DOS, in the first table's columns.
+    std::printf("\nOne keyword of each screen and length (the median row), for make bench-qemu:\n");
+    std::printf("%-20s %-23s | %11s %10s %7s %9s %8s\n", "screen", "keyword", "instr/pass", "instr/cell", "reads",
+                "386SX us", "486 us");
+    for (const Row &r : sample_rows(rows)) {
+        int kept = 0;
+        const Figures k = kromalt_tick(fixture_page(kinds[r.kind].file), r.keyword, &kept);
+        Page expected = fixture_page(kinds[r.kind].file);
+        reference_paint_page(expected.data(), r.keyword.c_str(), 0x4F);
+        EXPECT_EQ(k.page, expected) << kinds[r.kind].name << ", \"" << cp437_to_utf8(r.keyword) << "\"";
+        std::printf("%-20s %-23s | %11s %10.2f %7s %9.0f %8.0f\n", kinds[r.kind].name,
+                    ("\"" + cp437_to_utf8(r.keyword) + "\"").c_str(), grouped(k.instructions).c_str(), k.per_cell(),
+                    grouped(k.page_reads).c_str(), k.us_386, k.us_486);
+    }
+
     // The README says it in a sentence, the docs give this very summary.
     const std::string sentence = readme_sentence(rows);
     std::printf("\nThe README's sentence: %s\n", sentence.c_str());
@@ -754,11 +799,13 @@ struct FailuresOnly : testing::EmptyTestEventListener {
     }
 };
 
-// `emu_bench --screens DIR`: the pages of the table's rows, 4,000 bytes
-// each, for the same rows measured on a real DOS (tests/freedos/icount.py):
-// S<screen>K<keyword>.SCR, the indexes in the bench's order, and
-// SCREENS.TXT, a line for each "file<TAB>screen<TAB>keyword" as the table
-// names them.
+// `emu_bench --screens DIR`: the pages of the first table's rows and of
+// the sample of the screens people see, 4,000 bytes each, for the same
+// rows measured on a real DOS (tests/freedos/icount.py):
+// S<screen>K<keyword>.SCR, the indexes in the bench's order, then
+// P<screen>K<length>.SCR, and SCREENS.TXT, a line for each
+// "file<TAB>screen<TAB>keyword" as the tables name them (the keyword's
+// bytes as the page has them; the tables show code page 437 as UTF-8).
 int write_screens(const std::string &folder)
 {
     const std::vector<Screen> &screens = bench_screens();
@@ -776,7 +823,17 @@ int write_screens(const std::string &folder)
             if (!out)
                 return 1;
         }
-    return index ? 0 : 1;
+    std::vector<std::string> faults;
+    for (const Row &r : sample_rows(measure_people_rows(&faults))) {
+        const std::string name = "P" + std::to_string(r.kind) + "K" + std::to_string(r.keyword.size()) + ".SCR";
+        const Page page = fixture_page(kinds[r.kind].file);
+        std::ofstream out(folder + "/" + name, std::ios::binary);
+        out.write((const char *)page.data(), (std::streamsize)page.size());
+        index << name << '\t' << kinds[r.kind].name << '\t' << r.keyword << '\n';
+        if (!out)
+            return 1;
+    }
+    return index && faults.empty() ? 0 : 1;
 }
 
 int main(int argc, char **argv)

@@ -16,7 +16,8 @@ of the difference, which is taken off. What is left runs from KROMALT's
 INT 1Ch entry to its jump to the vector it chained, that jump included,
 as the bench counts (tests/emu/bench.cpp). Each boot is one keyword of
 the bench, its file "KEYWORD +white red" as there, over the pages of
-that keyword's rows, which `emu_bench --screens` writes; ICOUNT.COM puts
+that keyword's rows (the first table's, and one keyword of each of the
+screens people see and each length), which `emu_bench --screens` writes; ICOUNT.COM puts
 each on the page with interrupts off, so that the first tick to see it
 sees it whole, and records the next 32 ticks.
 
@@ -46,8 +47,14 @@ QEMU_OPTIONS = ["-icount", "shift=0,sleep=off"]
 CPU = "pentium"
 
 
+def shown(keyword):
+    """A keyword as the bench's tables show it: its code page 437 bytes
+    (read from SCREENS.TXT as Latin-1) as Unicode."""
+    return keyword.encode("latin-1").decode("cp437")
+
+
 def bench_rows(bench):
-    """{(screen, keyword): instructions a pass} from the bench's table."""
+    """{(screen, keyword): instructions a pass} from the bench's tables."""
     out = subprocess.run([bench], capture_output=True, text=True).stdout
     rows = {}
     for line in out.splitlines():
@@ -161,18 +168,18 @@ def main():
             print("-" * 88)
         group_before = group
         ticks = [c - own for c in counts[keyword][page]]
-        emu = bench.get((screen, keyword))
+        emu = bench.get((screen, shown(keyword)))
         low, high = min(ticks), max(ticks)
         measured = "%d" % low if low == high else "%d-%d" % (low, high)
         if emu is None:
-            print("%-20s %-23s | %11s %11s" % (screen, '"%s"' % keyword,
+            print("%-20s %-23s | %11s %11s" % (screen, '"%s"' % shown(keyword),
                                                measured, "?"))
             bad = True
             continue
         worst = high if abs(high - emu) > abs(low - emu) else low
         bad = bad or low != emu or high != emu
         print("%-20s %-23s | %11s %11d %+9d %7d" % (
-            screen, '"%s"' % keyword, measured, emu, worst - emu, len(ticks)))
+            screen, '"%s"' % shown(keyword), measured, emu, worst - emu, len(ticks)))
     if bad:
         print("icount: a count differs from the bench's")
         if not bench:
