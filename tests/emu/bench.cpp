@@ -833,6 +833,8 @@ int write_screens(const std::string &folder)
         if (!out)
             return 1;
     }
+    for (const std::string &fault : faults)
+        std::fprintf(stderr, "%s\n", fault.c_str());
     return index && faults.empty() ? 0 : 1;
 }
 

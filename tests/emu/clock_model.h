@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -97,6 +98,10 @@ private:
         Entry &e = cache[address];
         e.bytes.assign((const char *)code, size);
         e.decoded = Decoded{};
+        // Capstone's x86 tables are not safe to read from two threads at
+        // once, whatever the handles: the bench measures in several.
+        static std::mutex capstone;
+        std::lock_guard<std::mutex> hold(capstone);
         cs_insn *insn = nullptr;
         if (cs_disasm(handle, code, size, address & 0xFFFF, 1, &insn) != 1) {
             unknown_forms.insert("undecodable");
