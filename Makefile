@@ -41,7 +41,7 @@ help:
 	@echo 'make demo            KROMALT at work in DOSBox, shown in this terminal'
 	@echo 'make demo-picture    draws docs/demo.png afresh'
 	@echo 'make dist            the ZIP and the floppy image, in $(BUILD)/dist/'
-	@echo 'make check           builds everything and runs every test suite (JOBS=N)'
+	@echo 'make check           builds everything and runs the tests but those below (JOBS=N)'
 	@echo 'make check-freedos FREEDOS_IMAGE=FILE'
 	@echo '                     the scenarios on FreeDOS under QEMU, booted from that floppy'
 	@echo 'make bench           what a tick costs, counted in the CPU emulator'
@@ -153,7 +153,7 @@ check-freedos:
 	@test -f "$(FREEDOS_IMAGE)" || { echo "check-freedos: FREEDOS_IMAGE=$(FREEDOS_IMAGE) is no file" >&2; exit 2; }
 	@tools/need-packages $(FREEDOS_PACKAGES)
 	$(call configure)
-	$(call build_targets,kromalt_com kromchk_com dos_helpers)
+	$(call build_targets,kromalt_com kromoff_com kromchk_com dos_helpers)
 	@PYTHONPATH=tools:tests/dos python3 tests/freedos/scenarios.py --image "$(FREEDOS_IMAGE)" \
 		--com $(BUILD)/KROMALT.COM --map $(BUILD)/KROMALT.map --helpers $(BUILD)/tests/dos
 

@@ -104,6 +104,24 @@ FREEDOS = Dos("FreeDOS", lh_passes_errorlevel=False, ctrl_c_errorlevel=3,
               seconds_per_tick=1 / 18.2)
 
 
+# What the scenarios take from the build: the programs and their maps
+# beside KROMALT.COM, and the helper programs. The target that runs them
+# builds every one (tests/tools/targets_test.py holds `make check-freedos`
+# to that), and run() copies no other file from those folders.
+BUILT = ("KROMALT.COM", "KROMALT.map", "KROMOFF.COM", "KROMOFF.map",
+         "KROMCHK.COM", "KROMCHK.map")
+HELPERS = ("PAGE.COM", "REGS.COM", "TICKS.COM", "SOAK.COM", "CTRLC.COM",
+           "checker_rows")
+
+
+def built_files(com, helpers):
+    """The paths of BUILT and HELPERS for a build's KROMALT.COM and helper
+    programs' folder."""
+    beside = os.path.dirname(os.path.abspath(com))
+    return ([os.path.join(beside, n) for n in BUILT] +
+            [os.path.join(os.path.abspath(helpers), n) for n in HELPERS])
+
+
 class Context:
     """One scenario's run and checks. A runner's subclass provides
     _run(files, commands, timeout, upper_memory, serial, floppy, keys),
@@ -164,6 +182,14 @@ class Context:
                      "PAGE.COM": self.helper("PAGE.COM"),
                      "REGS.COM": self.helper("REGS.COM")}
         all_files.update(files)
+        built = built_files(self.com, self.helpers)
+        folders = {os.path.dirname(p) for p in built}
+        for path in all_files.values():
+            if isinstance(path, str) and \
+                    os.path.dirname(os.path.abspath(path)) in folders and \
+                    os.path.abspath(path) not in built:
+                raise Failed("%s is none of the files the scenarios' target "
+                             "builds (BUILT, HELPERS)" % path)
         self.result = None
         self.result = self._run(all_files, commands, timeout, upper_memory,
                                 serial, floppy, keys)
