@@ -140,8 +140,28 @@ def from_floppy(ctx, dist):
                            b"no warnings\r\n"), "A:\\KROMCHK said %r" % out)
 
 
+def readme_example(ctx, com):
+    """README.md's example of KROMCHK, to the letter: its file is the groups
+    the example echoes, one a line, and KROMCHK prints what the example
+    shows, the line it types left out."""
+    with open(bodies.README_MD, encoding="utf-8") as f:
+        text = f.read()
+    m = re.search(r"```\nC:\\> (KROMCHK (\S+))\n(.*?)```", text, re.S)
+    if not m:
+        raise bodies.Failed("README.md has no example of KROMCHK")
+    command, name, shown = m.group(1), m.group(2), m.group(3)
+    groups = shown[:shown.index("\n\n") + 1]
+    files = {"KROMCHK.COM": os.path.join(os.path.dirname(com), "KROMCHK.COM"),
+             name: groups.replace("\n", "\r\n").encode("ascii")}
+    ctx.run(files, [PRIME, "%s >OUT.TXT" % command, dosrun.status("ST.TXT")])
+    ctx.status("ST.TXT", 1)
+    ctx.output("OUT.TXT", shown.replace("\n", "\r\n").encode("ascii"))
+
+
 bodies.add("checker_table_rows", lambda ctx: table_rows(ctx, ctx.helpers, ctx.com),
            DOSBOX, FREEDOS)
 bodies.add("checker_usage", lambda ctx: usage(ctx, ctx.com), DOSBOX, FREEDOS)
+bodies.add("checker_readme_example", lambda ctx: readme_example(ctx, ctx.com),
+           DOSBOX, FREEDOS)
 # The package's floppy: DOSBox alone mounts it.
 bodies.add("checker_from_floppy", lambda ctx: from_floppy(ctx, ctx.dist), DOSBOX)
