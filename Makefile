@@ -41,7 +41,7 @@ help:
 	@echo 'make demo            KROMALT at work in DOSBox, shown in this terminal'
 	@echo 'make demo-picture    draws docs/demo.png afresh'
 	@echo 'make dist            the ZIP and the floppy image, in $(BUILD)/dist/'
-	@echo 'make check           builds everything and runs the tests but those below (JOBS=N)'
+	@echo 'make check           builds everything and runs the tests of a few minutes (JOBS=N)'
 	@echo 'make check-freedos FREEDOS_IMAGE=FILE'
 	@echo '                     the scenarios on FreeDOS under QEMU, booted from that floppy'
 	@echo 'make bench           what a tick costs, counted in the CPU emulator'
