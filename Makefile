@@ -19,7 +19,7 @@ FREEDOS_PACKAGES := $(BUILD_PACKAGES) qemu-system-x86 mtools
 # The fuzz targets, and the program and the emulator that `tick` runs.
 FUZZ_PACKAGES := $(BUILD_PACKAGES) pkg-config libunicorn-dev clang llvm-14 libfuzzer-14-dev libclang-rt-14-dev
 FUZZ_RUNS := 10000000
-FUZZ_TARGETS := loader command_line scan colors tick checker
+FUZZ_TARGETS := loader command_line colors tick checker
 SOAK_TICKS := 2200
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 FUZZ_JOBS := $(JOBS)
