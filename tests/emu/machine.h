@@ -769,8 +769,8 @@ struct Machine {
 };
 
 // What the keep call asks for after a start with `keyword_file`, and the
-// keywords it echoed: the resident size the package states (emu_figures
-// writes it for FILE_ID.DIZ and the README's test, the bench prints it).
+// keywords it echoed: what the package states about memory, held to the
+// link map's figures by emu_figures, and printed by the bench.
 struct Kept {
     int paragraphs = -1;
     int keywords = 0;
