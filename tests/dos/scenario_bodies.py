@@ -30,7 +30,7 @@ import tempfile
 
 import dosrun     # noqa: E402  (tools/, on PYTHONPATH)
 import dospage    # noqa: E402
-from dospage import BANNER, USAGE, Page, diff_pages, literal_pass  # noqa: E402
+from dospage import BANNER, USAGE, Page, diff_pages  # noqa: E402
 
 PRIME_STATUS = 77
 PRIME = "PAGE E %d" % PRIME_STATUS   # a non-zero ERRORLEVEL, so that 0 proves something
@@ -361,7 +361,9 @@ def echo_and_dir(ctx):
     for cell in range(dosrun.CELLS):
         want[2 * cell + 1] = 0x07
     for keyword, attr, _ in dir_keywords:
-        literal_pass(want, keyword, attr)
+        want = bytearray(subprocess.run(
+            [ctx.helper("oracles"), "paint", keyword.hex(), "%02x" % attr],
+            input=bytes(want), check=True, stdout=subprocess.PIPE).stdout)
         ctx.check(keyword in bytes(want[0::2]), "%r is not on the screen, so "
                   "the listing proves nothing for it" % keyword)
     problems = diff_pages(got[:2 * dosrun.CELLS], want)
@@ -868,11 +870,11 @@ def floppy(ctx):
 # ------------------------------------------------------------ hostile starts
 
 def expected_load(ctx, data):
-    """What the loader echoes for a file, by its model (loader_echo)."""
+    """What the loader echoes for a file, by its model."""
     with tempfile.NamedTemporaryFile() as f:
         f.write(data)
         f.flush()
-        return subprocess.run([ctx.helper("loader_echo"), f.name], check=True,
+        return subprocess.run([ctx.helper("oracles"), "echo", f.name], check=True,
                               stdout=subprocess.PIPE).stdout
 
 
@@ -882,7 +884,7 @@ MESSAGES = (b"filename error", b"keyword table full, rest of file ignored",
 
 def echo_within_fields(ctx, out):
     """Every echo line is three words that fit their fields."""
-    fields = subprocess.run([ctx.helper("loader_echo"), "--fields"], check=True,
+    fields = subprocess.run([ctx.helper("oracles"), "fields"], check=True,
                             stdout=subprocess.PIPE).stdout.split()
     KEYWORD_SIZE, NAME_SIZE = (int(x) for x in fields)
     for line in (out or b"")[len(BANNER):].split(b"\r\n")[:-1]:

@@ -1,7 +1,7 @@
 // The loader's word rules read plainly, as a model to hold the loader to:
 // the table and the echo a keyword file gives. The loader fuzz target
 // holds the program's loader to it on the test bed, and the DOS scenarios
-// the real KROMALT.COM (through tests/dos/loader_echo.cpp).
+// the real KROMALT.COM (through tests/dos/oracles.cpp).
 #pragma once
 
 #include <stdint.h>
