@@ -40,26 +40,29 @@ TEST(Install, ResizeAcceptedOrRefused)
 
 TEST(Install, KeepThatReturnsRestoresTheVectorAndEndsWith1)
 {
-    Machine m(" A B");
-    m.keep_returns = true;
-    m.run();
-    EXPECT_EQ(m.kept_paragraphs, m.kept_for(0));
-    EXPECT_EQ(m.read16(0x1C * 4), 0);
-    EXPECT_EQ(m.read16(0x1C * 4 + 2), old_vector_segment) << "INT 1Ch handed back";
-    // Standard output was closed for the keep: the message goes to the
-    // console, opened afresh as handles 0 and 1.
-    EXPECT_EQ(m.output, banner);
-    EXPECT_EQ(m.console, "cannot stay resident\r\n");
-    EXPECT_EQ(m.console_handle, 1);
-    EXPECT_EQ(m.exit_status, 1);
-    // The block whole again and unhooked after 31h came back, before
-    // anything was said; 4Ch closes the console again.
-    auto keep = std::find(m.calls.begin(), m.calls.end(), 0x31);
-    ASSERT_NE(keep, m.calls.end());
-    std::vector<uint8_t> want = {0x31, 0x4A, 0x25, 0x3D, 0x3D};
-    want.insert(want.end(), m.console.size(), 0x02);
-    want.push_back(0x4C);
-    EXPECT_EQ(std::vector<uint8_t>(keep, m.calls.end()), want);
+    for (const keep_returns_case &k : keep_returns_cases) {
+        Machine m(k.tail);
+        m.files["K.TXT"] = k.file;
+        m.keep_returns = true;
+        m.run();
+        EXPECT_EQ(m.kept_paragraphs, m.kept_for(k.entries)) << k.name;
+        EXPECT_EQ(m.read16(0x1C * 4), 0) << k.name;
+        EXPECT_EQ(m.read16(0x1C * 4 + 2), old_vector_segment) << "INT 1Ch handed back";
+        // Standard output was closed for the keep: the message goes to the
+        // console, opened afresh as handles 0 and 1.
+        EXPECT_EQ(m.output, banner + k.echo) << k.name;
+        EXPECT_EQ(m.console, "cannot stay resident\r\n") << k.name;
+        EXPECT_EQ(m.console_handle, 1) << k.name;
+        EXPECT_EQ(m.exit_status, 1) << k.name;
+        // The block whole again and unhooked after 31h came back, before
+        // anything was said; 4Ch closes the console again.
+        auto keep = std::find(m.calls.begin(), m.calls.end(), 0x31);
+        ASSERT_NE(keep, m.calls.end()) << k.name;
+        std::vector<uint8_t> want = {0x31, 0x4A, 0x25, 0x3D, 0x3D};
+        want.insert(want.end(), m.console.size(), 0x02);
+        want.push_back(0x4C);
+        EXPECT_EQ(std::vector<uint8_t>(keep, m.calls.end()), want) << k.name;
+    }
 }
 
 // DOS closes nothing at 31h. Every handle still open is closed after the

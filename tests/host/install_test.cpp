@@ -83,23 +83,29 @@ TEST(Install, EnvironmentGivenBackOrLeftAsItWas)
 
 TEST(Install, KeepThatReturnsUnhooksAndFails)
 {
-    sim_config c = config_with(" KEYS.TXT", "KEYS.TXT", "DIR red blue\n");
-    c.keep_returns = true;
-    c.stdout_is_console = false;
-    sim_result r = sim_run(c);
-    EXPECT_EQ(r.end, sim_end::terminated);
-    EXPECT_EQ(r.status, 1);
-    // Standard output was closed for the keep: the console, opened afresh
-    // as handles 0 and 1, is told; 4Ch closes them again.
-    EXPECT_EQ(r.output, banner_line + dos_lines("DIR red blue\n"));
-    EXPECT_EQ(r.console, "cannot stay resident\r\n");
-    far_ptr v = sim_vector(timer_tick_vector);
-    EXPECT_EQ(v.segment, 0xF000);
-    EXPECT_EQ(v.offset, 0xFF53);
-    std::vector<std::string> s = steps(r);
-    ASSERT_GE(s.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(s.end() - 5, s.end()),
-              (std::vector<std::string>{"31 00 0202", "25 1C F000:FF53", "3D01 CON", "3D01 CON", "4C 01"}));
+    for (const keep_returns_case &k : keep_returns_cases) {
+        sim_config c = config_with(k.tail, "K.TXT", k.file);
+        c.keep_returns = true;
+        c.stdout_is_console = false;
+        sim_result r = sim_run(c);
+        EXPECT_EQ(r.end, sim_end::terminated) << k.name;
+        EXPECT_EQ(r.status, 1) << k.name;
+        // Standard output was closed for the keep: the console, opened
+        // afresh as handles 0 and 1, is told; 4Ch closes them again.
+        EXPECT_EQ(r.output, banner_line + k.echo) << k.name;
+        EXPECT_EQ(r.console, "cannot stay resident\r\n") << k.name;
+        far_ptr v = sim_vector(timer_tick_vector);
+        EXPECT_EQ(v.segment, 0xF000) << k.name;
+        EXPECT_EQ(v.offset, 0xFF53) << k.name;
+        std::vector<std::string> s = steps(r);
+        ASSERT_GE(s.size(), 5u) << k.name;
+        char keep[16];
+        std::snprintf(keep, sizeof keep, "31 00 %04X",
+                      (unsigned)(c.resident_fixed_paragraphs + (k.entries * sizeof(keyword_entry) + 15) / 16));
+        EXPECT_EQ(std::vector<std::string>(s.end() - 5, s.end()),
+                  (std::vector<std::string>{keep, "25 1C F000:FF53", "3D01 CON", "3D01 CON", "4C 01"}))
+            << k.name;
+    }
 }
 
 // On the test bed's PSP table, with the echo to the console and to a file.

@@ -98,3 +98,19 @@ const open_handles_case open_handles_cases[] = {
     {"standard ones closed by the parent", 20, {0xFF, 0xFF, 0xFF, 0, 2}, {3, 4}},
     {"entries past the table's size are not handles", 7, {1, 1, 1, 0, 2, 1, 0xFF, 1}, {0, 1, 2, 3, 4, 5}},
 };
+
+// A keep call that returns (a DOS that will not keep the program): the
+// tick unhooked, "cannot stay resident" on the console opened afresh,
+// since standard output was closed for the keep, and ERRORLEVEL 1.
+struct keep_returns_case {
+    const char *name;
+    const char *tail;   // the keyword file is K.TXT
+    const char *file;
+    const char *echo;   // after the banner
+    unsigned entries;   // loaded, and so kept
+};
+
+const keep_returns_case keep_returns_cases[] = {
+    {"nothing loaded", " A B", "", "", 0},
+    {"one group loaded", " K.TXT", "DIR red blue\r\n", "DIR red blue\r\n", 1},
+};
