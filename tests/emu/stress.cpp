@@ -1,7 +1,7 @@
 // Many ticks of the real KROMALT.COM on random input: keyword files,
 // screens, video modes, foreground registers, and ticks during the
 // start-up too. After every pass the page must equal the literal pass
-// (tests/shared/reference_pass.h) over the same table; after
+// (checker/reference_pass.h) over the same table; after
 // every tick the interrupted program must get everything back, with at
 // most 8 bytes used on its stack, nothing written outside attribute bytes
 // and the resident block, and not one instruction of the resident part run
