@@ -886,13 +886,13 @@ def echo_within_fields(ctx, out):
     """Every echo line is three words that fit their fields."""
     fields = subprocess.run([ctx.helper("oracles"), "fields"], check=True,
                             stdout=subprocess.PIPE).stdout.split()
-    KEYWORD_SIZE, NAME_SIZE = (int(x) for x in fields)
+    keyword_size, name_size = (int(x) for x in fields)
     for line in (out or b"")[len(BANNER):].split(b"\r\n")[:-1]:
         if line in MESSAGES or line.startswith(b"incomplete last group"):
             continue
         words = line.split(b" ")
-        ctx.check(len(words) == 3 and len(words[0]) < KEYWORD_SIZE and
-                  len(words[1]) < NAME_SIZE and len(words[2]) < NAME_SIZE,
+        ctx.check(len(words) == 3 and len(words[0]) < keyword_size and
+                  len(words[1]) < name_size and len(words[2]) < name_size,
                   "echo line %r does not fit the fields" % line)
 
 
