@@ -240,11 +240,10 @@ TEST(Install, TheStartsEndRunsInWhatStaysAndTicksGoOn)
     }
 }
 
-// A start that DOS ends at any of its calls, by a Ctrl-C it sees there (the
-// shell's handler ends the program) or by a critical error answered Abort
-// at a close, leaves either the copy resident and working or the machine
-// as it was: INT 1Ch as before and nothing kept. Never the vector hooked
-// by a program that DOS then freed.
+// The ways DOS ends a start (tests/shared/install_cases.h) at each call
+// of the real program's start: INT 23h called on the caller's stack, the
+// shell's handler ending the program as DOS does, putting back 22h to 24h
+// from the PSP.
 TEST(Install, AStartThatDosEndsLeavesTheMachineAsItWas)
 {
     auto start = [](unsigned break_at, unsigned error_at) {
@@ -259,12 +258,12 @@ TEST(Install, AStartThatDosEndsLeavesTheMachineAsItWas)
     ASSERT_EQ(calls.back(), 0x31);
     bool ignored = false, failed = false;
     for (unsigned at = 1; at <= calls.size(); ++at) {
-        for (bool error : {false, true}) {
-            if (error && calls[at - 1] != 0x3E)
+        for (const dos_end_case &e : dos_end_cases) {
+            if (e.closes_only && calls[at - 1] != 0x3E)
                 continue;
-            char row[64];
-            std::snprintf(row, sizeof row, "call %u (%02Xh), %s", at, calls[at - 1], error ? "critical error" : "Ctrl-C");
-            auto m = start(error ? 0 : at, error ? at : 0);
+            char row[80];
+            std::snprintf(row, sizeof row, "call %u (%02Xh), %s", at, calls[at - 1], e.name);
+            auto m = start(e.critical_error ? 0 : at, e.critical_error ? at : 0);
             const uint16_t tick_offset = m->read16(0x1C * 4), tick_segment = m->read16(0x1C * 4 + 2);
             if (m->ended_by_dos) {
                 EXPECT_EQ(m->kept_paragraphs, -1) << row;

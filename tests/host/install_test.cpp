@@ -176,9 +176,8 @@ TEST(Install, NothingThatCanEndTheStartComesAfterTheHook)
     }
 }
 
-// A Ctrl-C that DOS sees at any call of a start, and a critical error
-// answered Abort at any close, leave the machine as it was or the copy
-// resident: never the vector hooked by a program that DOS then ended.
+// The ways DOS ends a start (tests/shared/install_cases.h) at each call
+// of a start with an environment, the echo to a file and a sixth handle.
 TEST(Install, AStartThatDosEndsLeavesTheTickAsItWas)
 {
     sim_config c = config_with(" KEYS.TXT", "KEYS.TXT", "DIR red blue\n");
@@ -189,14 +188,14 @@ TEST(Install, AStartThatDosEndsLeavesTheTickAsItWas)
     const far_ptr bios = {0xFF53, 0xF000};
     bool ignored = false, failed = false;
     for (unsigned at = 1; at <= calls.size(); ++at) {
-        for (bool critical_error : {false, true}) {
-            if (critical_error && calls[at - 1].rfind("3E ", 0) != 0)
+        for (const dos_end_case &e : dos_end_cases) {
+            if (e.closes_only && calls[at - 1].rfind("3E ", 0) != 0)
                 continue;
             sim_config k = c;
-            (critical_error ? k.critical_error_at_call : k.break_at_call) = at;
+            (e.critical_error ? k.critical_error_at_call : k.break_at_call) = at;
             const sim_result r = sim_run(k);
             const far_ptr tick = sim_vector(timer_tick_vector);
-            const std::string row = calls[at - 1] + (critical_error ? ", critical error" : ", Ctrl-C");
+            const std::string row = calls[at - 1] + ", " + e.name;
             if (r.end == sim_end::kept) {
                 EXPECT_TRUE(tick.segment == sim_handler_address.segment && tick.offset == sim_handler_address.offset)
                     << row;

@@ -114,3 +114,22 @@ const keep_returns_case keep_returns_cases[] = {
     {"nothing loaded", " A B", "", "", 0},
     {"one group loaded", " K.TXT", "DIR red blue\r\n", "DIR red blue\r\n", 1},
 };
+
+// A start that DOS ends at one of its calls: by a Ctrl-C it sees at any
+// call (the shell's handler ends the program), or by a critical error
+// answered Abort at a close. Each runner tries every call of a start in
+// turn with each; every row ends either with the copy resident, its tick
+// painting and chaining, or with INT 1Ch as it was and nothing kept:
+// never the vector hooked by a program that DOS then freed. Somewhere the
+// program's own handlers must have answered (the Ctrl-C ignored, the
+// critical error failed).
+struct dos_end_case {
+    const char *name;
+    bool critical_error;   // else a Ctrl-C
+    bool closes_only;      // tried only at the start's closes
+};
+
+const dos_end_case dos_end_cases[] = {
+    {"Ctrl-C", false, false},
+    {"critical error answered Abort", true, true},
+};
