@@ -1,4 +1,4 @@
-// The text page of the host test bed: 4000 bytes in ordinary memory.
+// The text page of the host test bed, in ordinary memory.
 #pragma once
 
 #include <stdint.h>

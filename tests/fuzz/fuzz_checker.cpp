@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (uint8_t i = 0; i < keyword_count; ++i) {
         bool painted[checker_pass_text_max];
         checker_painted_by(keyword_table[i].keyword_text, text, length, painted);
-        uint8_t page[4000];
-        for (unsigned cell = 0; cell < 2000; ++cell) {
+        uint8_t page[text_page_bytes];
+        for (unsigned cell = 0; cell < text_page_cells; ++cell) {
             page[2 * cell] = ' ';
             page[2 * cell + 1] = 0x07;
         }
