@@ -1,9 +1,9 @@
 // The pass's own cases on the real program (tests/shared/scan_cases.h,
 // which the test bed runs too): the pages, the attribute composed from the
-// colours, and screen_end anywhere, each tick through the INT 1Ch entry of KROMALT.COM
-// installed with a keyword file. What the DOS pass paints is held cell by
-// cell; everything but those attribute bytes must stay as it was, and no
-// byte of the page is read twice in a tick.
+// colours, and screen_end anywhere, each tick through the INT 1Ch entry of
+// KROMALT.COM installed with a keyword file. What the DOS pass paints is
+// held cell by cell; everything but those attribute bytes must stay as it
+// was, and no byte of the page is read twice in a tick.
 #include "machine.h"
 #include "tests/shared/scan_cases.h"
 

@@ -215,7 +215,9 @@ TEST_F(Remover, LookAlikesAreNeverTakenForACopy)
     for (const look_alike_case &c : look_alike_cases) {
         SetUp();
         dos_blocks();
-        const uint16_t owner = c.kind == look_alike::another_owner ? 0x0200 : c.kind == look_alike::free_block ? 0 : self;
+        const uint16_t owner = c.kind == look_alike::another_owner ? 0x0200
+                               : c.kind == look_alike::free_block  ? 0
+                                                                   : self;
         const uint16_t psp = add_block(owner, copy_paragraphs);
         put_copy_image(psp, saved);
         switch (c.kind) {

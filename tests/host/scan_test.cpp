@@ -186,7 +186,7 @@ TEST_F(Scan, TheTurnMovesOnWithANullEnd)
 
 // On the test bed the pass is the reference itself, so this holds what
 // the tick body does around it: the turn, the end of the scan from
-// screen_end, the attribute from the colours, the video mode.
+// screen_end, the attribute from the colours.
 TEST_F(Scan, TheTickBodyMatchesTheReferenceTickOnRandomPages)
 {
     std::mt19937 random(1234);
