@@ -46,6 +46,7 @@ help:
 	@echo 'make check-freedos FREEDOS_IMAGE=FILE'
 	@echo '                     the scenarios on FreeDOS under QEMU, booted from that floppy'
 	@echo 'make bench           what a tick costs, counted in the CPU emulator'
+	@echo 'make figures         every figure the build measures, in $(BUILD)/figures.md'
 	@echo 'make bench-qemu FREEDOS_IMAGE=FILE'
 	@echo '                     the bench counts measured on FreeDOS under QEMU'
 	@echo 'make stress          random ticks of the real program, each one checked'
@@ -128,6 +129,14 @@ configure-emu:
 bench: configure-emu
 	$(call build_targets,emu_bench)
 	@$(BUILD)/tests/emu/emu_bench
+
+# Every figure the build measures in one table, $(BUILD)/figures.md: the
+# files, the memory kept and needed, the stacks and the bench's summary.
+.PHONY: figures
+figures: configure-emu
+	$(call build_targets,kromalt_com kromoff_com kromchk_com figures emu_bench)
+	@$(BUILD)/tests/emu/emu_bench >$(BUILD)/bench.txt || { cat $(BUILD)/bench.txt; exit 1; }
+	@PYTHONPATH=tools:tests/dos python3 tools/figures_table.py $(BUILD) $(BUILD)/figures.md
 
 # Random ticks of the real program in the emulator, every one checked;
 # the seed is printed, and SEED=S repeats a run.

@@ -756,23 +756,28 @@ NEED_RUNS = {
 }
 
 
+def block_needed(dos, com, map_path):
+    """The free block a program must find on `dos`: what DOS's loader asks
+    for the file (its PSP and the file, DOSBox 512 bytes more) or the
+    memory the program checks for, whichever is more, then the
+    environment's copy and the block's header. Returns (need, the block
+    DOS loads the file into, the program's image), in paragraphs."""
+    image = dospage.map_symbol(map_path, "image_paragraphs")
+    if image is None:
+        raise Failed("image_paragraphs not found in %s" % map_path)
+    loads = dos.com_block(os.path.getsize(com))
+    return max(loads, image) + dos.environment_paragraphs + 1, loads, image
+
+
 def program_needs(program):
     def body(ctx):
-        # The free block a program must find: what DOS's loader asks for
-        # the file (its PSP and the file, DOSBox 512 bytes more) or the
-        # memory the program checks for, whichever is more, then the
-        # environment's copy and the block's header. Tried at the boundary
-        # and one paragraph below it, each in a run of its own. Below it
-        # KROMALT is never started: its file holds all it uses, so the
-        # DOS's own refusal comes first.
+        # Tried at the boundary and one paragraph below it, each in a run
+        # of its own. Below it KROMALT is never started: its file holds all
+        # it uses, so the DOS's own refusal comes first.
         com = os.path.join(os.path.dirname(ctx.com), program + ".COM")
-        image = dospage.map_symbol(
-            os.path.join(os.path.dirname(ctx.map), program + ".map"),
-            "image_paragraphs")
-        if image is None:
-            raise Failed("image_paragraphs not found in %s.map" % program)
+        need, loads, image = block_needed(
+            ctx.dos, com, os.path.join(os.path.dirname(ctx.map), program + ".map"))
         size = os.path.getsize(com)
-        loads = ctx.dos.com_block(size)
         if loads * 16 < 256 + size:
             raise Failed("DOS loads %s.COM (%d bytes) into a block of %d "
                          "paragraphs, which the file overruns"
@@ -781,7 +786,6 @@ def program_needs(program):
             raise Failed("DOS loads KROMALT.COM into a block of %d paragraphs"
                          ", short of the %d its start uses" % (loads, image))
         env = ctx.dos.environment_paragraphs
-        need = max(loads, image) + env + 1
         command, status, output = NEED_RUNS[program]
         for free, enough in ((need - 1, False), (need, True)):
             ctx.run({"K.TXT": b"ab red white\r\n", program + ".COM": com,
