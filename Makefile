@@ -9,17 +9,18 @@ BASE_PACKAGES := g++ cmake make binutils python3
 BUILD_PACKAGES := $(BASE_PACKAGES) libpng-dev zlib1g-dev console-data
 DEMO_PACKAGES := $(BUILD_PACKAGES) dosbox
 RUN_PACKAGES := $(BUILD_PACKAGES) dosbox
-# The CPU emulator's programs: the bench (which decodes with capstone), the
-# stress run, the figures.
+# The CPU emulator's programs: the bench (which decodes with capstone) and
+# the stress run.
 EMU_PACKAGES := $(BUILD_PACKAGES) pkg-config libgtest-dev libunicorn-dev libcapstone-dev
-DIST_PACKAGES := $(EMU_PACKAGES) zip mtools
-CHECK_PACKAGES := $(DIST_PACKAGES) dosbox xvfb x11-apps
+# The package's figures come from the link map: no emulator.
+DIST_PACKAGES := $(BUILD_PACKAGES) zip mtools
+CHECK_PACKAGES := $(EMU_PACKAGES) zip mtools dosbox xvfb x11-apps
 # QEMU boots FreeDOS; mtools writes the files onto its floppies.
 FREEDOS_PACKAGES := $(BUILD_PACKAGES) qemu-system-x86 mtools
 # The fuzz targets, and the program and the emulator that `tick` runs.
 FUZZ_PACKAGES := $(BUILD_PACKAGES) pkg-config libunicorn-dev clang llvm-14 libfuzzer-14-dev libclang-rt-14-dev
 FUZZ_RUNS := 10000000
-FUZZ_TARGETS := loader command_line scan colors tick checker
+FUZZ_TARGETS := loader command_line colors tick checker
 SOAK_TICKS := 2200
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 FUZZ_JOBS := $(JOBS)
@@ -41,10 +42,11 @@ help:
 	@echo 'make demo            KROMALT at work in DOSBox, shown in this terminal'
 	@echo 'make demo-picture    draws docs/demo.png afresh'
 	@echo 'make dist            the ZIP and the floppy image, in $(BUILD)/dist/'
-	@echo 'make check           builds everything and runs every test suite (JOBS=N)'
+	@echo 'make check           builds everything and runs the tests of a few minutes (JOBS=N)'
 	@echo 'make check-freedos FREEDOS_IMAGE=FILE'
 	@echo '                     the scenarios on FreeDOS under QEMU, booted from that floppy'
 	@echo 'make bench           what a tick costs, counted in the CPU emulator'
+	@echo 'make figures         every figure the build measures, in $(BUILD)/figures.md'
 	@echo 'make bench-qemu FREEDOS_IMAGE=FILE'
 	@echo '                     the bench counts measured on FreeDOS under QEMU'
 	@echo 'make stress          random ticks of the real program, each one checked'
@@ -70,7 +72,7 @@ check:
 demo:
 	@tools/need-packages $(DEMO_PACKAGES)
 	$(call configure)
-	@cmake --build $(BUILD) -j $(JOBS) --target kromalt_com kromalt-render dos_helpers \
+	@cmake --build $(BUILD) -j $(JOBS) --target kromalt_com kromalt-render page_com \
 		>$(BUILD)/demo-build.log 2>&1 || { cat $(BUILD)/demo-build.log; exit 1; }
 	@python3 tools/demo.py $(BUILD)/KROMALT.COM examples/KEYWORDS.TXT
 
@@ -78,7 +80,7 @@ demo:
 demo-picture:
 	@tools/need-packages $(DEMO_PACKAGES)
 	$(call configure)
-	$(call build_targets,kromalt_com kromalt-render dos_helpers)
+	$(call build_targets,kromalt_com kromalt-render page_com)
 	@python3 tools/demo.py --quiet --png docs/demo.png $(BUILD)/KROMALT.COM examples/KEYWORDS.TXT
 
 run:
@@ -89,7 +91,7 @@ run:
 
 dist:
 	@tools/need-packages $(DIST_PACKAGES)
-	$(call configure,-DKROMALT_EMU=ON)
+	$(call configure)
 	$(call build_targets,dist)
 
 clean:
@@ -128,6 +130,14 @@ bench: configure-emu
 	$(call build_targets,emu_bench)
 	@$(BUILD)/tests/emu/emu_bench
 
+# Every figure the build measures in one table, $(BUILD)/figures.md: the
+# files, the memory kept and needed, the stacks and the bench's summary.
+.PHONY: figures
+figures: configure-emu
+	$(call build_targets,kromalt_com kromoff_com kromchk_com figures emu_bench)
+	@$(BUILD)/tests/emu/emu_bench >$(BUILD)/bench.txt || { cat $(BUILD)/bench.txt; exit 1; }
+	@PYTHONPATH=tools:tests/dos python3 tools/figures_table.py $(BUILD) $(BUILD)/figures.md
+
 # Random ticks of the real program in the emulator, every one checked;
 # the seed is printed, and SEED=S repeats a run.
 STRESS_TICKS ?= 10000
@@ -153,7 +163,7 @@ check-freedos:
 	@test -f "$(FREEDOS_IMAGE)" || { echo "check-freedos: FREEDOS_IMAGE=$(FREEDOS_IMAGE) is no file" >&2; exit 2; }
 	@tools/need-packages $(FREEDOS_PACKAGES)
 	$(call configure)
-	$(call build_targets,kromalt_com kromchk_com dos_helpers)
+	$(call build_targets,kromalt_com kromoff_com kromchk_com dos_helpers)
 	@PYTHONPATH=tools:tests/dos python3 tests/freedos/scenarios.py --image "$(FREEDOS_IMAGE)" \
 		--com $(BUILD)/KROMALT.COM --map $(BUILD)/KROMALT.map --helpers $(BUILD)/tests/dos
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Fails the DOS build when the stack or the .COM file grows too big.
 
-    check-stack.py KROMALT.COM KROMALT.map OBJECT...
-    check-stack.py --remover KROMOFF.COM OBJECT...
-    check-stack.py --checker KROMCHK.COM OBJECT...
+    check-stack.py [--record FILE] KROMALT.COM KROMALT.map OBJECT...
+    check-stack.py [--record FILE] --remover KROMOFF.COM KROMOFF.map OBJECT...
+    check-stack.py [--record FILE] --checker KROMCHK.COM KROMCHK.map OBJECT...
 
 Reads the call graph that GCC writes beside each object with
 -fcallgraph-info=su (FILE.ci; the same per-function figures as the .su
@@ -11,7 +11,9 @@ files) and works out the deepest path from each stack's root. GCC's figure
 for a function already holds the 4-byte return address of the calll that
 entered it, and the arguments it pushes, so a path's depth is the plain
 sum of its functions' figures. The stacks' sizes come from the link map,
-so what is checked is what was linked. Python 3 standard library only.
+so what is checked is what was linked. With --record, the line of figures
+it prints also goes to FILE, and only when every check passed (the build's
+stamp, and `make figures` reads it). Python 3 standard library only.
 """
 
 import os
@@ -44,14 +46,12 @@ DOS_FRAMES = 6 + 18
 # DOS pushes its frames onto the start-up's stack on every INT 21h, and so
 # do the interrupts it admits: the start-up leaves them a quarter.
 STARTUP_DOS_SHARE = 4
-# KROMOFF's stack is 1024 bytes of its own, with DOS's frames on it
-# during every INT 21h: it leaves DOS the same quarter as the start-up.
+# KROMOFF and KROMCHK each have a stack of their own (stack_bottom to
+# stack_top in the map), with DOS's frames on it during every INT 21h:
+# each leaves DOS the same quarter as the start-up.
 REMOVER_ROOT = "remover_main"
-REMOVER_STACK = 1024
-# KROMCHK's is 2048 bytes (checker.ld), with the same share left to DOS.
-# Its rules and their messages make it the biggest of the three files.
 CHECKER_ROOT = "checker_main"
-CHECKER_STACK = 2048
+# The checker's rules and their messages make it the biggest of the three.
 CHECKER_COM_LIMIT = 24 * 1024
 
 # Far below the segment's limit: a .COM this big means something pulled
@@ -134,10 +134,21 @@ def stack_size(map_path, name):
     return found[name + "_top"] - found[name + "_bottom"]
 
 
-def check_companion(name, root, stack, com_limit, com, objects):
+RECORD = None
+
+
+def report(line):
+    print(line)
+    if RECORD:
+        with open(RECORD, "w", encoding="ascii") as f:
+            f.write(line + "\n")
+
+
+def check_companion(name, root, com_limit, com, map_path, objects):
     """KROMOFF's or KROMCHK's stack and file size."""
-    limit = stack - stack // STARTUP_DOS_SHARE
     try:
+        stack = stack_size(map_path, "stack")
+        limit = stack - stack // STARTUP_DOS_SHARE
         usage, calls = read_graph(objects)
         used = depth(root, usage, calls)
         com_size = os.path.getsize(com)
@@ -149,16 +160,22 @@ def check_companion(name, root, stack, com_limit, com, objects):
                              % (os.path.basename(com), com_size, com_limit))
     except StackError as e:
         sys.exit("check-stack: " + str(e))
-    print("stack: %s %d bytes, of %d (%d left to DOS); %s %d bytes"
+    report("stack: %s %d bytes, of %d (%d left to DOS); %s %d bytes"
           % (name, used, stack, stack - limit, os.path.basename(com), com_size))
 
 
 def main(argv):
-    if len(argv) >= 4 and argv[1] == "--remover":
-        check_companion("KROMOFF", REMOVER_ROOT, REMOVER_STACK, COM_LIMIT, argv[2], argv[3:])
+    global RECORD
+    if len(argv) >= 3 and argv[1] == "--record":
+        RECORD = argv[2]
+        argv = argv[:1] + argv[3:]
+        if os.path.exists(RECORD):
+            os.remove(RECORD)
+    if len(argv) >= 5 and argv[1] == "--remover":
+        check_companion("KROMOFF", REMOVER_ROOT, COM_LIMIT, argv[2], argv[3], argv[4:])
         return
-    if len(argv) >= 4 and argv[1] == "--checker":
-        check_companion("KROMCHK", CHECKER_ROOT, CHECKER_STACK, CHECKER_COM_LIMIT, argv[2], argv[3:])
+    if len(argv) >= 5 and argv[1] == "--checker":
+        check_companion("KROMCHK", CHECKER_ROOT, CHECKER_COM_LIMIT, argv[2], argv[3], argv[4:])
         return
     if len(argv) < 4:
         sys.exit("usage: check-stack.py KROMALT.COM KROMALT.map OBJECT...")
@@ -190,7 +207,7 @@ def main(argv):
                              % (os.path.basename(com), com_size, COM_LIMIT))
     except StackError as e:
         sys.exit("check-stack: " + str(e))
-    print("stack: tick body %d bytes (and the pass's call), a tick %d of the tick stack's %d; the start's"
+    report("stack: tick body %d bytes (and the pass's call), a tick %d of the tick stack's %d; the start's"
           " last calls %d of the keep stack's %d; start-up %d bytes, %d with a"
           " tick's frames, of %d (%d left to DOS); %s %d bytes"
           % (tick, one_tick, tick_stack, keep_need, keep_stack, startup,

@@ -7,7 +7,7 @@
 #include "clock_model.h"
 #include "machine.h"
 #include "screens.h"
-#include "tests/shared/reference_pass.h"
+#include "checker/reference_pass.h"
 #include "tools/host/cp437.h"
 
 #include <algorithm>

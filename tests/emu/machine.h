@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 #include <unicorn/unicorn.h>
 
+#include "platform/page_geometry.h"
+
 #include <fstream>
 #include <map>
 #include <regex>
 #include <string>
 #include <vector>
+
+#include "tests/shared/link_map.h"
 
 namespace emu {
 
@@ -45,8 +49,10 @@ enum : uint32_t { entry_stack_bytes = 8 };
 // The BIOS data area's video mode byte, 0040:0049.
 enum : uint32_t { bios_video_mode_byte = 0x449 };
 
-// The colour text page at B800:0000: a character and an attribute byte a cell.
-enum : uint32_t { page_start = 0xB8000, page_bytes = 4000, page_cells = 2000 };
+// The colour text page at B800:0000 (platform/page_geometry.h).
+enum : uint32_t {
+    page_start = text_page_segment * 16u, page_bytes = text_page_bytes, page_cells = text_page_cells,
+};
 using Page = std::vector<uint8_t>;
 
 inline uint32_t linear(uint16_t seg, uint16_t off) { return seg * 16u + off; }
@@ -63,15 +69,7 @@ inline std::string dos_text(const char *text)
 // Symbols of the link map, such as tick_entry and tick_stack_bottom.
 inline std::map<std::string, uint32_t> read_map(const char *path = KROMALT_MAP)
 {
-    std::map<std::string, uint32_t> symbols;
-    std::ifstream map(path);
-    std::regex line(R"(^\s+0x([0-9a-f]+)\s+([A-Za-z_]\w*)(\s+=.*)?$)");
-    std::string text;
-    std::smatch m;
-    while (std::getline(map, text))
-        if (std::regex_match(text, m, line))
-            symbols[m[2]] = (uint32_t)std::stoul(m[1], nullptr, 16);
-    return symbols;
+    return link_map_symbols(path);
 }
 
 struct Registers {
@@ -765,8 +763,8 @@ struct Machine {
 };
 
 // What the keep call asks for after a start with `keyword_file`, and the
-// keywords it echoed: the resident size the package states (emu_figures
-// writes it for FILE_ID.DIZ and the README's test, the bench prints it).
+// keywords it echoed: what the package states about memory, held to the
+// link map's figures by emu_figures, and printed by the bench.
 struct Kept {
     int paragraphs = -1;
     int keywords = 0;
