@@ -24,25 +24,32 @@
 // whose occurrence would fit, nothing more can be painted. So q is taken
 // no further than last_fit, and every try in reach of a q fits.
 //
-// Where q's character is in the keyword (the set of them is worked out
-// once per pass, 256 bits on the stack), the rules run cell by cell from
-// i, q's character known, until a start lies past q. A try that took the
+// Each q is tried first against a sieve, the keyword's characters folded
+// into 32 bits (bit c mod 32) and held in a register, where BT takes a
+// 386 3 clocks to the set's 12: a clear bit, which most cells of a screen
+// give, is a character nowhere in the keyword. Where the bit is set, the
+// set of the keyword's characters (worked out once per pass, 256 bits on
+// the stack) says. Where q's character is in the keyword, the rules run
+// cell by cell from i, q's character known, until a start lies past q,
+// and fall back into the jumps. A try that took the
 // search past q (the page may be made of the keyword) goes on while
 // starts hold the first character; at the first that does not, the cell
 // after it is a start to jump from. Every cell read lies before it, so
 // the next q is unread.
 //
 // A keyword of two characters jumps by the same rule, q = i + 1, in a
-// loop of its own that holds both characters in registers instead of the
-// set: on an ordinary screen half the reads of the plain search, each a
-// trip across the bus to the video card. One of one character cannot
+// loop of its own, four q's a step against their own sieve, that holds
+// both characters in registers instead of the set: on an ordinary screen
+// half the reads of the plain search, each a trip across the bus to the
+// video card. One of one character cannot
 // jump: it reads every cell, 8 to a block, at constant displacements from
 // BX, with DS the text page (a segment prefix costs a 486 a clock).
 //
 // Jumps: BX the q looked at, ESI the jump (2m bytes), EDI three of them,
-// AL q's character (AH zero, for BT), BP the pass's own variables. Cell by
-// cell: CX the cell compared with the first character (DL); a try compares
-// CX with the keyword at DI, DH holding q's character (BX). Offsets stay
+// ECX the sieve (kept in pass_sieve while the cells take CX), AL q's
+// character (AH zero, for BT), BP the pass's own variables. Cell by cell:
+// CX the cell compared with the first character (DL); a try compares CX
+// with the keyword at DI, DH holding q's character (BX). Offsets stay
 // below 4200, so 16-bit arithmetic leaves the upper halves zero for the
 // 32-bit addressing; compares against last_fit and last_jumps are signed,
 // as they may be below zero.
@@ -111,69 +118,6 @@ text_page_pass:
     leaw -2(%si), %bx
     jmp .Lsieve_again
 
-// Four q's at a time, ECX the sieve: a character whose bit is clear is
-// nowhere in the keyword; one whose bit is set is looked up in the set.
-.Ljumps:
-    movb %fs:(%bx), %al
-    btl %eax, %ecx
-    jc .Lsieved
-    movb %fs:(%ebx,%esi), %al
-    btl %eax, %ecx
-    jc .Lq1
-    movb %fs:(%ebx,%esi,2), %al
-    btl %eax, %ecx
-    jc .Lq2
-    movb %fs:(%ebx,%edi), %al
-    btl %eax, %ecx
-    jc .Lq3
-    leal (%ebx,%esi,4), %ebx
-.Ljump_check:
-    cmpw LAST_JUMPS(%bp), %bx
-    jle .Ljumps
-.Ljump_tail:
-    cmpw LAST_FIT(%bp), %bx
-    jg .Lnear_end
-    movb %fs:(%bx), %al
-    btw %ax, (%bp)
-    jc .Lwindow
-    addw %si, %bx
-    jmp .Ljump_tail
-.Lq3:
-    addw %si, %bx
-.Lq2:
-    addw %si, %bx
-.Lq1:
-    addw %si, %bx
-.Lsieved:
-    btw %ax, (%bp)
-    jc .Lwindow
-    addw %si, %bx                    // not in it after all: q + 1 is a start
-    jmp .Ljump_check
-
-// Cell by cell from i = q - (m - 1) up to q.
-.Lwindow:
-    movb %al, %dh
-    leal 2(%ebx), %ecx               // ECX's upper half the sieve's until here
-    subw %si, %cx
-.Lfind:
-    cmpb %dl, %fs:(%ecx)
-    je .Ltry
-    addw $2, %cx
-.Lfind_check:
-    cmpw %bx, %cx
-    jb .Lfind
-.Lat_q:
-    cmpb %dl, %dh
-    jne .Lpast_q
-.Ltry_past:                          // a try from CX, no cell of it known
-    movw REST(%bp), %di
-    addw $2, %cx
-    jmp .Lrest_first
-.Lpast_q:
-    addw %si, %bx                    // q + 1 is a start; its q is m on
-.Lsieve_again:                       // ECX the sieve again
-    movl pass_sieve, %ecx
-    jmp .Ljump_check
 // q past last_fit: last_fit is the last q, if not before i.
 .Lnear_end:
     leal 2(%ebx), %ecx
@@ -186,6 +130,8 @@ text_page_pass:
     jnc .Ljumps_end
     movb %al, %dh
     jmp .Lfind_check
+.Ljumps_end:
+    retl
 
 // A try from CX, which fits; if it reaches q, DH is q's character.
 .Ltry:
@@ -214,13 +160,10 @@ text_page_pass:
     jne .Ldiffers
     addw $2, %cx
     jmp .Lrest
-.Ldiffers:
-    leal (%esi,%esi,2), %edi
-    addw $2, %cx                     // the start after the cell that differed
-    cmpw %bx, %cx
-    jb .Lfind
-    je .Lat_q
-    jmp .Lpast
+.Ltry_past:                          // a try from CX, no cell of it known
+    movw REST(%bp), %di
+    addw $2, %cx
+    jmp .Lrest_first
 .Lwhole:                             // CX is the cell after it, passed over
     addw $2, %cx
     movb ATTR(%bp), %al
@@ -239,8 +182,72 @@ text_page_pass:
     je .Ltry_past
     leal (%ecx,%esi), %ebx           // the next cell is a start; its q
     jmp .Lsieve_again
-.Ljumps_end:
-    retl
+.Ldiffers:
+    leal (%esi,%esi,2), %edi
+    addw $2, %cx                     // the start after the cell that differed
+    cmpw %bx, %cx
+    jb .Lfind
+    je .Lat_q
+    jmp .Lpast
+
+// Cell by cell from i = q - (m - 1) up to q, q's character the
+// keyword's, then on into the jumps.
+.Lwindow:
+    movb %al, %dh
+    leal 2(%ebx), %ecx               // ECX's upper half the sieve's until here
+    subw %si, %cx
+.Lfind:
+    cmpb %dl, %fs:(%ecx)
+    je .Ltry
+    addw $2, %cx
+.Lfind_check:
+    cmpw %bx, %cx
+    jb .Lfind
+.Lat_q:
+    cmpb %dl, %dh
+    je .Ltry_past
+.Lpast_q:
+    addw %si, %bx                    // q + 1 is a start; its q is m on
+.Lsieve_again:                       // ECX the sieve again
+    movl pass_sieve, %ecx
+.Ljump_check:
+    cmpw LAST_JUMPS(%bp), %bx
+    jg .Ljump_tail
+
+// Four q's at a time, ECX the sieve: a character whose bit is clear is
+// nowhere in the keyword; one whose bit is set is looked up in the set.
+.Ljumps:
+    movb %fs:(%bx), %al
+    btl %eax, %ecx
+    jc .Lsieved
+    movb %fs:(%ebx,%esi), %al
+    btl %eax, %ecx
+    jc .Lq1
+    movb %fs:(%ebx,%esi,2), %al
+    btl %eax, %ecx
+    jc .Lq2
+    movb %fs:(%ebx,%edi), %al
+    btl %eax, %ecx
+    jc .Lq3
+    leal (%ebx,%esi,4), %ebx
+    cmpw LAST_JUMPS(%bp), %bx
+    jle .Ljumps
+.Ljump_tail:
+    cmpw LAST_FIT(%bp), %bx
+    jg .Lnear_end
+    movb %fs:(%bx), %al
+    jmp .Lsieved
+.Lq3:
+    addw %si, %bx
+.Lq2:
+    addw %si, %bx
+.Lq1:
+    addw %si, %bx
+.Lsieved:
+    btw %ax, (%bp)
+    jc .Lwindow
+    addw %si, %bx                    // not in it after all: q + 1 is a start
+    jmp .Ljump_check
 
 // One or two characters, DS the text page for the shortest compares,
 // BX the cell, AH the attribute, DI last_fit.
