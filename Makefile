@@ -169,7 +169,7 @@ check-freedos:
 
 # The bench's instruction counts checked on FreeDOS under QEMU, whose
 # -icount makes RDTSC count instructions: one boot for each of the bench's
-# keywords over its ordinary screens, side by side (tests/freedos/icount.py).
+# keywords over the pages of its rows, side by side (tests/freedos/icount.py).
 .PHONY: bench-qemu
 bench-qemu:
 	@test -n "$(FREEDOS_IMAGE)" || { echo "bench-qemu: FREEDOS_IMAGE is not set (see make check-freedos)" >&2; exit 2; }

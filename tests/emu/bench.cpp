@@ -373,7 +373,6 @@ TEST(Bench, TickCostBesideTheStraightforwardPass)
     EXPECT_TRUE(unknown.empty()) << "an instruction the clock model does not know";
 }
 
-
 // ------------------------------------------------------------ the screens people see
 // What a DOS user has on the screen when the timer ticks: one fixture of
 // each kind (tests/emu/screens/, code page 437, up to 25 lines of 80), and
