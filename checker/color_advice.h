@@ -12,6 +12,3 @@ void color_name_of(uint8_t value, char *name);
 // The values a word may have meant, closest first (at most three); their
 // number, 0 when nothing is close. Case, "-", "_" and blanks do not count.
 uint8_t likely_colors(const uint8_t *word, uint16_t length, uint8_t meant[3]);
-
-// How the palette shows the 16 values: "light red".
-extern const char *const palette_names[16];

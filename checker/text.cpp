@@ -1,4 +1,5 @@
 #include "checker/text.h"
+#include "platform/decimal.h"
 
 void put_char(text_builder &t, char c)
 {
@@ -16,14 +17,8 @@ void put(text_builder &t, const char *s)
 
 void put_number(text_builder &t, uint32_t value)
 {
-    char digits[10];
-    uint8_t n = 0;
-    do {
-        digits[n++] = (char)('0' + value % 10u);
-        value /= 10u;
-    } while (value != 0);
-    while (n != 0)
-        put_char(t, digits[--n]);
+    char digits[decimal_size];
+    put(t, decimal_text(value, digits));
 }
 
 void put_hex(text_builder &t, uint8_t value)

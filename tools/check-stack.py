@@ -85,13 +85,6 @@ def read_graph(objects):
                                label.split("\\n")[0])
         for caller, callee in EDGE.findall(text):
             calls.setdefault(caller, []).append(callee)
-    # GCC names a weak definition by its file, as it does a static one;
-    # callers elsewhere name it plainly.
-    for title in list(usage):
-        plain = title.rsplit(":", 1)[-1]
-        if plain != title and plain not in usage and not plain.startswith(("_ZL", "_ZN12_GLOBAL")):
-            usage[plain] = usage[title]
-            calls.setdefault(plain, []).extend(calls.get(title, []))
     return usage, calls
 
 
