@@ -3,6 +3,7 @@
 #include "checker/code_page.h"
 #include "checker/rules.h"
 #include "platform/strings.h"
+#include "platform/text_out.h"
 
 namespace rules {
 
@@ -39,14 +40,14 @@ bool check_utf16()
     return true;
 }
 
-void check_keyword_bytes(uint8_t i)
+void check_keyword_bytes(const group_view &g)
 {
-    const uint16_t k = (uint16_t)(3u * i);
+    const uint16_t k = g.first;
     const checker_word &w = word(k);
-    const char *keyword = keyword_table[i].keyword_text;
+    const char *keyword = g.keyword;
     const uint16_t line = line_of(k);
     const char *text = keyword;
-    if (i == 0 && has_utf8_mark()) {
+    if (k == 0 && has_utf8_mark()) {
         text_builder t = new_text();
         put(t, "the file begins with a UTF-8 byte-order mark: it stays in front of the first keyword, ");
         put_shown(t, keyword);
@@ -73,8 +74,18 @@ void check_keyword_bytes(uint8_t i)
     } else if (w.length > keyword_text_size - 1u) {
         put(t, "keyword ");
         put_word(t, k);
-        put(t, " is longer than 21 characters: it is cut to ");
+        put(t, " is longer than 21 characters: KROMALT keeps the first 21, ");
         put_shown(t, keyword);
+        put(t, ", and drops ");
+        const uint16_t kept = keyword_text_size - 1u;
+        if (w.length <= checker_word_bytes) {
+            put_shown(t, w.bytes + kept, (uint16_t)(w.length - kept));
+        } else {
+            put_counted(t, w.length - kept, "character", "characters");
+            put(t, " more");
+        }
+        put(t, "; it still finds the cut keyword where the whole one stands, and paints only its first 21 "
+               "characters");
         add_finding(line, text_buffer);
     }
 
@@ -124,17 +135,41 @@ void check_keyword_bytes(uint8_t i)
         }
         add_finding(line, text_buffer);
     }
+    if (control_count == 0)
+        return;
+    t = new_text();
+    put(t, "keyword ");
+    put_shown(t, keyword);
+    put(t, control_count == 1 ? " holds the control byte " : " holds the control bytes ");
+    bool escape = false;
     for (uint8_t m = 0; m < control_count; ++m) {
-        t = new_text();
-        put(t, "keyword ");
-        put_shown(t, keyword);
-        put(t, " holds the control byte ");
+        if (m != 0)
+            put(t, m + 1 == control_count ? " and " : ", ");
         put_hex(t, controls[m]);
-        put(t, ", which the screen shows as ");
-        put_shown(t, &controls[m], 1);
-        put(t, ": few programs put it on the screen");
-        add_finding(line, text_buffer);
+        escape |= controls[m] == 0x1B;
+        put(t, controls[m] == 0x1B ? " (ESC, shown here as ^" : " (shown here as ^");
+        put_char(t, control_shown_as(controls[m]));
+        put_char(t, ')');
     }
+    put(t, ": KROMALT's echo sends ");
+    put(t, control_count == 1 ? "it" : "them");
+    put(t, " to the console as ");
+    put(t, control_count == 1 ? "it is" : "they are");
+    if (escape)
+        put(t, ", where ANSI.SYS takes an ESC for the start of a command");
+    put(t, "; and few programs put such a byte on the screen for the keyword to match");
+    uint8_t plain[keyword_text_size];
+    uint8_t n = 0;
+    for (const char *c = keyword; *c != '\0'; ++c)
+        if (control_shown_as((uint8_t)*c) == '\0')
+            plain[n++] = (uint8_t)*c;
+    if (n != 0) {
+        put(t, "; written without ");
+        put(t, control_count == 1 ? "it" : "them");
+        put(t, ", the keyword is ");
+        put_shown(t, plain, n);
+    }
+    add_finding(line, text_buffer);
 }
 
 } // namespace rules

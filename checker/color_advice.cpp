@@ -141,7 +141,9 @@ void color_name_of(uint8_t value, char *name)
     }
 }
 
-uint8_t likely_colors(const uint8_t *word, uint16_t length, uint8_t meant[3])
+namespace {
+
+uint8_t meant_colors(const uint8_t *word, uint16_t length, uint8_t meant[3], bool slips)
 {
     char text[longest + 1];
     uint8_t n = 0;
@@ -166,6 +168,8 @@ uint8_t likely_colors(const uint8_t *word, uint16_t length, uint8_t meant[3])
     }
     if (read_other_name(text, &meant[0]))
         return 1;
+    if (!slips)
+        return 0;
 
     // A slip of the keys: one edit for a short word, two for a longer.
     uint8_t allowed = n <= 4 ? 1 : 2, best = (uint8_t)(allowed + 1), count = 0;
@@ -183,4 +187,20 @@ uint8_t likely_colors(const uint8_t *word, uint16_t length, uint8_t meant[3])
             meant[count++] = value;
     }
     return count;
+}
+
+} // namespace
+
+uint8_t likely_colors(const uint8_t *word, uint16_t length, uint8_t meant[3])
+{
+    return meant_colors(word, length, meant, true);
+}
+
+bool color_in_other_words(const uint8_t *word, uint16_t length, uint8_t *value)
+{
+    uint8_t meant[3];
+    if (meant_colors(word, length, meant, false) == 0)
+        return false;
+    *value = meant[0];
+    return true;
 }

@@ -12,3 +12,7 @@ void color_name_of(uint8_t value, char *name);
 // The values a word may have meant, closest first (at most three); their
 // number, 0 when nothing is close. Case, "-", "_" and blanks do not count.
 uint8_t likely_colors(const uint8_t *word, uint16_t length, uint8_t meant[3]);
+
+// A word that names a colour in other words, slips of the keys aside:
+// "lightred", "+red", "bright white"; false for any other.
+bool color_in_other_words(const uint8_t *word, uint16_t length, uint8_t *value);

@@ -21,6 +21,32 @@ uint8_t attribute_of(uint8_t i)
     return painted_attribute(keyword_table[i].fore_attr, keyword_table[i].back_attr);
 }
 
+group_view stored_group(uint8_t i)
+{
+    group_view g;
+    g.first = (uint16_t)(3u * i);
+    string_copy(g.keyword, keyword_table[i].keyword_text, keyword_text_size);
+    g.fore = keyword_table[i].fore_attr;
+    g.back = keyword_table[i].back_attr;
+    g.attribute = attribute_of(i);
+    return g;
+}
+
+group_view written_group(uint16_t first)
+{
+    group_view g;
+    g.first = first;
+    stored_form(first, g.keyword, keyword_text_size);
+    char name[color_name_size];
+    g.fore = g.back = 0;   // what an unmatched name leaves
+    stored_form((uint16_t)(first + 1), name, color_name_size);
+    lookup_color(name, &g.fore);
+    stored_form((uint16_t)(first + 2), name, color_name_size);
+    lookup_color(name, &g.back);
+    g.attribute = painted_attribute(g.fore, g.back);
+    return g;
+}
+
 void add_finding(uint16_t line, const char *text)
 {
     checker_state &c = checker;
@@ -53,13 +79,7 @@ void checker_run(bool all)
         for (uint8_t i = 0; i < keyword_count; ++i) {
             if (group_spoken_for[i])
                 continue;
-            const uint16_t k = (uint16_t)(3u * i);
-            check_keyword_bytes(i);
-            check_quotes(i);
-            check_color_name((uint16_t)(k + 1), false);
-            check_color_name((uint16_t)(k + 2), true);
-            check_blinking_background(i);
-            check_visibility(i);
+            check_group(stored_group(i));
             check_stored_twice(i);
         }
         check_overlaps(all);

@@ -1,6 +1,7 @@
 // Lines and words: the loader takes words three at a time whatever the
 // lines, so a line of two or four words, a comment or a phrase with blanks
 // shifts every group after it; the first line out of step is the finding.
+#include "checker/color_advice.h"
 #include "checker/rules.h"
 #include "platform/strings.h"
 
@@ -70,8 +71,32 @@ void put_shift(text_builder &t, const line_info &l, uint8_t count)
         put(t, "'s ");
         put_word(t, k);
         put(t, " is read as a keyword");
-        return;
+        break;
     }
+    put(t, "; each later line is checked here as the group written on it");
+}
+
+// What a line of a rule's finding does to the groups after it, after
+// "; ": shifts them, or, shifted before, puts them in step again.
+void put_after(text_builder &t, const line_info &l, bool layout, bool last)
+{
+    if (!layout || last)
+        return;
+    const bool before = l.first % 3 != 0, after = (l.first + l.count) % 3 != 0;
+    if (!before && after) {
+        put(t, "; ");
+        put_shift(t, l, keyword_count);
+    } else if (before && !after) {
+        put(t, "; the groups after it are in step again");
+        out_of_step = false;
+    }
+}
+
+// The line is read as the user wrote it: in step, or once a finding has
+// said the groups are shifted.
+bool read_as_written(const line_info &l, bool layout)
+{
+    return l.first % 3 == 0 || (layout && out_of_step);
 }
 
 // The roles of a line's words, as the loader reads them.
@@ -112,7 +137,7 @@ void speak_for_line(const line_info &l)
 }
 
 // A line that opens as comments do elsewhere; its words still count.
-bool check_comment_line(const line_info &l, bool layout, bool last)
+__attribute__((noinline)) bool check_comment_line(const line_info &l, bool layout, bool last)
 {
     const uint16_t k = l.first;
     if (k >= 3u * keyword_count || !looks_like_comment(k))
@@ -125,20 +150,227 @@ bool check_comment_line(const line_info &l, bool layout, bool last)
     put_number(t, l.line);
     put(t, " begins like a comment, but a keyword file has no comments: its words are read as ");
     put_roles(t, k, (uint16_t)(k + l.count), keyword_count);
-    if (layout && !last && k % 3 == 0 && l.count % 3 != 0) {
-        put(t, "; ");
-        put_shift(t, l, keyword_count);
+    put_after(t, l, layout, last);
+    add_finding(l.line, text_buffer);
+    speak_for_line(l);
+    return true;
+}
+
+// The rules about a whole line are kept out of check_lines, so that
+// their buffers are not on the stack beneath the group rules it calls.
+
+// Whether the line's words are all kept whole enough to judge.
+bool words_kept(const line_info &l)
+{
+    for (uint16_t k = l.first; k < l.first + l.count; ++k)
+        if (k >= checker_kept_words || word(k).length > checker_word_bytes)
+            return false;
+    return true;
+}
+
+// What KROMALT does with a line a rule speaks for, after ": ".
+void put_reading(text_builder &t, const line_info &l, bool layout, bool last)
+{
+    const uint16_t end = (uint16_t)(l.first + l.count);
+    if (l.first < 3u * keyword_count) {
+        put(t, "the line is read as ");
+        put_roles(t, l.first, end, keyword_count);
+    } else if (keyword_count < keyword_capacity) {
+        put(t, "KROMALT drops the line, a last group short of a word");
+    } else {
+        put(t, "the line is past the 32nd group, and ignored");
     }
+    put_after(t, l, layout, last);
+}
+
+// Words `from` to `to` (not included) of the file, one blank apart, into
+// `text`: their length, at most `size`.
+uint8_t join_words(uint8_t *text, uint8_t size, uint16_t from, uint16_t to)
+{
+    uint8_t n = 0;
+    for (uint16_t k = from; k < to; ++k) {
+        if (k != from && n < size)
+            text[n++] = ' ';
+        const checker_word &w = word(k);
+        for (uint16_t b = 0; b < w.length && b < checker_word_bytes && n < size; ++b)
+            text[n++] = w.bytes[b];
+    }
+    return n;
+}
+
+// "WARNING light red black", "A + red black": a blank inside a colour
+// name, which KROMALT reads as two words. Where the words after the
+// keyword make the two colours once one or two pairs of them are joined
+// (a pair named in other words, a single word a name KROMALT takes), that
+// is the likelier reading.
+__attribute__((noinline)) bool check_blank_in_color(const line_info &l, bool layout, bool last)
+{
+    const uint16_t k = l.first, end = (uint16_t)(l.first + l.count);
+    if (!read_as_written(l, layout) || (l.count != 4 && l.count != 5) || !words_kept(l))
+        return false;
+    // The foreground's words: the rest are the background's.
+    for (uint16_t split = (uint16_t)(k + 2); split <= k + 3 && split < end; ++split) {
+        const uint16_t piece_first[2] = {(uint16_t)(k + 1), split}, piece_end[2] = {split, end};
+        uint8_t value[2];
+        bool joined[2], fits = true;
+        for (uint8_t p = 0; p < 2 && fits; ++p) {
+            const uint16_t words = (uint16_t)(piece_end[p] - piece_first[p]);
+            joined[p] = words == 2;
+            if (words == 1) {
+                char name[color_name_size];
+                stored_form(piece_first[p], name, color_name_size);
+                fits = word(piece_first[p]).length < color_name_size && lookup_color(name, &value[p]);
+            } else if (words == 2) {
+                uint8_t text[2 * checker_word_bytes + 1];
+                const uint8_t n = join_words(text, sizeof text, piece_first[p], piece_end[p]);
+                fits = color_in_other_words(text, n, &value[p]);
+            } else {
+                fits = false;
+            }
+        }
+        if (!fits)
+            continue;
+        text_builder t = new_text();
+        put(t, joined[0] && joined[1] ? "blanks split the colour names " : "a blank splits the colour name ");
+        bool named = false;
+        for (uint8_t p = 0; p < 2; ++p) {
+            if (!joined[p])
+                continue;
+            if (named)
+                put(t, " and ");
+            uint8_t text[2 * checker_word_bytes + 1];
+            put_shown(t, text, join_words(text, sizeof text, piece_first[p], piece_end[p]));
+            named = true;
+        }
+        put(t, ", which KROMALT reads as separate words: written ");
+        named = false;
+        for (uint8_t p = 0; p < 2; ++p) {
+            if (!joined[p])
+                continue;
+            if (named)
+                put(t, " and ");
+            char name[color_name_size];
+            color_name_of(value[p], name);
+            put_char(t, '"');
+            put(t, name);
+            put(t, "\" (");
+            put_color_looks(t, value[p], p == 1);
+            put_char(t, ')');
+            named = true;
+        }
+        put(t, ", the line is one group, ");
+        uint8_t group[keyword_text_size + 2 * color_name_size + 2];
+        uint8_t n = 0;
+        for (uint16_t b = 0; b < word(k).length && n < keyword_text_size - 1u; ++b)
+            group[n++] = word(k).bytes[b];
+        for (uint8_t p = 0; p < 2; ++p) {
+            char name[color_name_size];
+            color_name_of(value[p], name);
+            group[n++] = ' ';
+            for (const char *c = name; *c != '\0'; ++c)
+                group[n++] = (uint8_t)*c;
+        }
+        put_shown(t, group, n);
+        // The other reading, a keyword of two words: "Low light red black".
+        if (word((uint16_t)(k + 1)).length > 1 && !is_color_name((uint16_t)(k + 1)) &&
+            is_color_name((uint16_t)(end - 2)) && is_color_name((uint16_t)(end - 1))) {
+            put(t, " (if ");
+            uint8_t phrase[3 * checker_word_bytes + 2];
+            put_shown(t, phrase, join_words(phrase, sizeof phrase, k, (uint16_t)(end - 2)));
+            put(t, " is meant as the keyword: a keyword cannot contain a blank)");
+        }
+        put(t, "; as it stands, ");
+        put_reading(t, l, layout, last);
+        add_finding(l.line, text_buffer);
+        speak_for_line(l);
+        return true;
+    }
+    return false;
+}
+
+// "ERROR,+red,black", "ERROR = +red black": commas, semicolons, "=" and
+// ":" are word characters. Where the line makes one group once they are
+// taken for blanks, and does not as it stands, that is the finding.
+__attribute__((noinline)) bool check_separators(const line_info &l, bool layout, bool last)
+{
+    if (!words_kept(l))
+        return false;
+    const char separators[] = ",;=:";
+    const char *const kinds[] = {"commas", "semicolons", "equals signs", "colons"};
+    if (l.count == 3 && l.first % 3 == 0 && is_color_name((uint16_t)(l.first + 1)) &&
+        is_color_name((uint16_t)(l.first + 2)))
+        return false;   // a group as it stands: a keyword may hold them
+    // The words the line holds with the separators taken for blanks.
+    uint8_t pieces[3][checker_word_bytes + 1];
+    uint8_t lengths[3] = {0, 0, 0}, count = 0;
+    bool in_piece = false, used[4] = {false, false, false, false};
+    for (uint16_t k = l.first; k < l.first + l.count; ++k) {
+        const checker_word &w = word(k);
+        in_piece = false;
+        for (uint16_t b = 0; b < w.length; ++b) {
+            uint8_t kind = 0;
+            while (kind < 4 && separators[kind] != (char)w.bytes[b])
+                ++kind;
+            if (kind < 4) {
+                used[kind] = true;
+                in_piece = false;
+                continue;
+            }
+            if (!in_piece) {
+                if (count == 3)
+                    return false;
+                ++count;
+                in_piece = true;
+            }
+            if (lengths[count - 1] < checker_word_bytes)
+                pieces[count - 1][lengths[count - 1]++] = w.bytes[b];
+        }
+    }
+    if (count != 3 || !(used[0] || used[1] || used[2] || used[3]))
+        return false;
+    for (uint8_t p = 1; p < 3; ++p) {
+        char name[color_name_size];
+        if (lengths[p] >= color_name_size)
+            return false;
+        for (uint8_t b = 0; b < lengths[p]; ++b)
+            name[b] = (char)pieces[p][b];
+        name[lengths[p]] = '\0';
+        uint8_t value;
+        if (!lookup_color(name, &value))
+            return false;
+    }
+    text_builder t = new_text();
+    bool named = false;
+    for (uint8_t kind = 0; kind < 4; ++kind) {
+        if (!used[kind])
+            continue;
+        if (named)
+            put(t, " and ");
+        put(t, kinds[kind]);
+        named = true;
+    }
+    put(t, " do not separate words here; blanks and tabs do: written ");
+    uint8_t group[3 * (checker_word_bytes + 1)];
+    uint8_t n = 0;
+    for (uint8_t p = 0; p < 3; ++p) {
+        if (p != 0)
+            group[n++] = ' ';
+        for (uint8_t b = 0; b < lengths[p]; ++b)
+            group[n++] = pieces[p][b];
+    }
+    put_shown(t, group, n);
+    put(t, ", the line is one group; as it stands, ");
+    put_reading(t, l, layout, last);
     add_finding(l.line, text_buffer);
     speak_for_line(l);
     return true;
 }
 
 // "Disk full +red black": a keyword with a blank in it, quoted or not.
-bool check_blank_in_keyword(const line_info &l, bool layout, bool last)
+__attribute__((noinline)) bool check_blank_in_keyword(const line_info &l, bool layout, bool last)
 {
     const uint16_t k = l.first, end = (uint16_t)(l.first + l.count);
-    if (l.count < 4 || l.count % 3 == 0 || k % 3 != 0 || k >= 3u * keyword_count ||
+    if (l.count < 4 || l.count % 3 == 0 || !read_as_written(l, layout) || k >= 3u * keyword_count ||
         end > checker_kept_words || is_color_name((uint16_t)(k + 1)) || !is_color_name((uint16_t)(end - 2)) ||
         !is_color_name((uint16_t)(end - 1)))
         return false;
@@ -162,10 +394,7 @@ bool check_blank_in_keyword(const line_info &l, bool layout, bool last)
     put_shown(t, phrase, n);
     put(t, " is read as ");
     put_roles(t, k, end, keyword_count);
-    if (layout && !last) {
-        put(t, "; ");
-        put_shift(t, l, keyword_count);
-    }
+    put_after(t, l, layout, last);
     add_finding(l.line, text_buffer);
     speak_for_line(l);
     return true;
@@ -192,8 +421,13 @@ void check_lines()
     for (uint16_t n = 0; n < line_count; ++n) {
         const line_info &l = lines[n];
         const bool last = n + 1 == line_count;
-        if (check_comment_line(l, layout, last) || check_blank_in_keyword(l, layout, last))
+        if (check_comment_line(l, layout, last) || check_separators(l, layout, last) ||
+            check_blank_in_color(l, layout, last) || check_blank_in_keyword(l, layout, last))
             continue;
+        // Out of step, a line of three words is the group the user meant.
+        if (layout && out_of_step && l.count == 3 && l.first % 3 != 0 && l.first < 3u * keyword_count &&
+            words_kept(l))
+            check_group(written_group(l.first));
         // The last line is left to the finding about a short last group.
         if (!layout || last || l.count % 3 == 0)
             continue;

@@ -30,6 +30,18 @@ text_builder new_text();
 void add_finding(uint16_t line, const char *text);
 // Entry i's attribute, as the pass paints it.
 uint8_t attribute_of(uint8_t i);
+
+// A group as the rules about one group see it: a stored entry, or, once
+// a line has shifted the groups, the three words a later line holds, as
+// the user wrote them.
+struct group_view {
+    uint16_t first;                   // the keyword's word
+    char keyword[keyword_text_size];  // as the loader keeps it
+    uint8_t fore, back;               // the values its names give, or 0
+    uint8_t attribute;
+};
+group_view stored_group(uint8_t i);
+group_view written_group(uint16_t first);
 // A rule about a whole line spoke for the group: the rest say nothing of it.
 extern bool group_spoken_for[keyword_capacity];
 
@@ -39,14 +51,17 @@ extern bool group_spoken_for[keyword_capacity];
 // a comment, a blank in a keyword; the groups past the table.
 void check_lines();
 void check_group_count();
+// A colour in words, as the palette shows it (groups.cpp): an attribute,
+// "light red on black, blinking"; a value in its place, "yellow" or, as a
+// background, "red, the text blinking".
+void put_colors_in_words(text_builder &t, uint8_t attr);
+void put_color_looks(text_builder &t, uint8_t value, bool background);
 // Bytes and code page (bytes.cpp).
 bool check_utf16();
-void check_keyword_bytes(uint8_t i);
-// Each group (groups.cpp).
-void check_quotes(uint8_t i);
-void check_color_name(uint16_t k, bool background);
-void check_blinking_background(uint8_t i);
-void check_visibility(uint8_t i);
+void check_keyword_bytes(const group_view &g);
+// Each group (groups.cpp): its quotes, its colours and whether it can be
+// seen; and, of the stored ones, a keyword stored twice.
+void check_group(const group_view &g);
 void check_stored_twice(uint8_t i);
 // Overlaps (overlaps.cpp).
 void check_overlaps(bool all);

@@ -1,5 +1,6 @@
 #include "checker/text.h"
 #include "platform/decimal.h"
+#include "platform/text_out.h"
 
 void put_char(text_builder &t, char c)
 {
@@ -42,8 +43,15 @@ void put_shown(text_builder &t, const uint8_t *bytes, uint16_t length)
         if (bytes[i] == '"')
             quote = '\'';
     put_char(t, quote);
-    for (uint16_t i = 0; i < length; ++i)
-        put_char(t, bytes[i] == '\0' ? ' ' : (char)bytes[i]);
+    for (uint16_t i = 0; i < length; ++i) {
+        const char shown = control_shown_as(bytes[i]);
+        if (shown != '\0') {
+            put_char(t, '^');
+            put_char(t, shown);
+        } else {
+            put_char(t, (char)bytes[i]);
+        }
+    }
     put_char(t, quote);
 }
 

@@ -52,7 +52,7 @@ REMOVER_STACK = 1024
 # Its rules and their messages make it the biggest of the three files.
 CHECKER_ROOT = "checker_main"
 CHECKER_STACK = 2048
-CHECKER_COM_LIMIT = 24 * 1024
+CHECKER_COM_LIMIT = 28 * 1024
 
 # Far below the segment's limit: a .COM this big means something pulled
 # in code it should not have.

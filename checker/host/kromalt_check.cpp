@@ -19,6 +19,7 @@
 
 #include "checker/checker.h"
 #include "checker/host/checker_input.h"
+#include "platform/text_out.h"
 #include "tests/bed/sim.h"
 #include "tests/bed/text_page.h"
 #include "resident/resident.h"
@@ -96,14 +97,21 @@ std::string shell_word(const std::string &path)
     return quoted + "'";
 }
 
-// What DOS wrote, for this terminal: CR LF as LF, each byte as it looks.
+// What DOS wrote, for this terminal: CR LF as LF, each byte as it looks,
+// a control byte of the file as KROMCHK shows it ("^[" for ESC).
 std::string dos_output_for_terminal(const std::string &out)
 {
     std::string text;
     for (size_t i = 0; i < out.size(); ++i) {
         if (out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n')
             continue;
-        text += out[i] == '\n' ? std::string("\n") : cp437_to_utf8(out.substr(i, 1));
+        const char shown = control_shown_as((uint8_t)out[i]);
+        if (out[i] == '\n')
+            text += '\n';
+        else if (shown != '\0')
+            text += std::string("^") + shown;
+        else
+            text += cp437_to_utf8(out.substr(i, 1));
     }
     return text;
 }

@@ -74,7 +74,9 @@ TEST_P(KromchkCases, WarningsAndErrorlevel)
     }
     for (const std::string &u : c.unwanted)
         EXPECT_EQ(out.find(u), std::string::npos) << "unwanted: " << u << "\nin:\n" << out;
-    // Within 79 columns, and no byte that would move the cursor.
+    // Within 79 columns, and no control byte of the file: the echo too
+    // shows them ("^[" for ESC), so nothing reaches ANSI.SYS or moves the
+    // cursor.
     size_t column = 0;
     for (size_t i = 0; i < r.output.size(); ++i) {
         const uint8_t b = (uint8_t)r.output[i];
@@ -85,11 +87,7 @@ TEST_P(KromchkCases, WarningsAndErrorlevel)
         if (b == '\r' && i + 1 < r.output.size() && r.output[i + 1] == '\n')
             continue;
         ++column;
-        // The loader's echo is KROMALT's, the file's bytes as they are.
-        const size_t findings = r.output.find("warning:");
-        if (findings != std::string::npos && i > findings) {
-            EXPECT_GE(b, 0x20) << "control byte " << (int)b << " at " << i << " in:\n" << out;
-        }
+        EXPECT_TRUE(b >= 0x20 && b != 0x7F) << "control byte " << (int)b << " at " << i << " in:\n" << out;
         EXPECT_LE(column, 79u) << "at " << i << " in:\n" << out;
     }
 }
@@ -127,6 +125,14 @@ TEST(Kromchk, UsageOptionsAndUnreadableFiles)
         EXPECT_EQ(m.exit_status, 2);
         EXPECT_EQ(std::count(m.calls.begin(), m.calls.end(), 0x3F), 0) << "the device was read";
     }
+    // The file's name split as KROMALT splits it: quoted, with a blank
+    // in it; a tab is part of a word.
+    r = run_kromchk(" \"MY FILE.TXT\"", {{"MY FILE.TXT", "A red black\r\n"}});
+    EXPECT_EQ(r.output, "A red black\r\nMY FILE.TXT: 1 keyword stored, no warnings\r\n");
+    EXPECT_EQ(r.status, 0);
+    r = run_kromchk(" K.TXT\t/A", {});
+    EXPECT_EQ(r.output, "KROMCHK: cannot read K.TXT^I/A\r\n");   // shown, not sent
+    EXPECT_EQ(r.status, 2);
     r = run_kromchk(" /a K.TXT", {{"K.TXT", "INFO +green black\r\nOK +cyan black\r\n"}});
     EXPECT_NE(r.output.find("overlap in \"INFOK\""), std::string::npos) << r.output;
     EXPECT_EQ(r.status, 1);
