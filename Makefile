@@ -9,17 +9,18 @@ BASE_PACKAGES := g++ cmake make binutils python3
 BUILD_PACKAGES := $(BASE_PACKAGES) libpng-dev zlib1g-dev console-data
 DEMO_PACKAGES := $(BUILD_PACKAGES) dosbox
 RUN_PACKAGES := $(BUILD_PACKAGES) dosbox
-# The CPU emulator's programs: the bench (which decodes with capstone), the
-# stress run, the figures.
+# The CPU emulator's programs: the bench (which decodes with capstone) and
+# the stress run.
 EMU_PACKAGES := $(BUILD_PACKAGES) pkg-config libgtest-dev libunicorn-dev libcapstone-dev
-DIST_PACKAGES := $(EMU_PACKAGES) zip mtools
-CHECK_PACKAGES := $(DIST_PACKAGES) dosbox xvfb x11-apps
+# The package's figures come from the link map: no emulator.
+DIST_PACKAGES := $(BUILD_PACKAGES) zip mtools
+CHECK_PACKAGES := $(EMU_PACKAGES) zip mtools dosbox xvfb x11-apps
 # QEMU boots FreeDOS; mtools writes the files onto its floppies.
 FREEDOS_PACKAGES := $(BUILD_PACKAGES) qemu-system-x86 mtools
 # The fuzz targets, and the program and the emulator that `tick` runs.
 FUZZ_PACKAGES := $(BUILD_PACKAGES) pkg-config libunicorn-dev clang llvm-14 libfuzzer-14-dev libclang-rt-14-dev
 FUZZ_RUNS := 10000000
-FUZZ_TARGETS := loader command_line scan colors tick checker
+FUZZ_TARGETS := loader command_line colors tick checker
 SOAK_TICKS := 2200
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 FUZZ_JOBS := $(JOBS)
@@ -70,7 +71,7 @@ check:
 demo:
 	@tools/need-packages $(DEMO_PACKAGES)
 	$(call configure)
-	@cmake --build $(BUILD) -j $(JOBS) --target kromalt_com kromalt-render dos_helpers \
+	@cmake --build $(BUILD) -j $(JOBS) --target kromalt_com kromalt-render page_com \
 		>$(BUILD)/demo-build.log 2>&1 || { cat $(BUILD)/demo-build.log; exit 1; }
 	@python3 tools/demo.py $(BUILD)/KROMALT.COM examples/KEYWORDS.TXT
 
@@ -78,7 +79,7 @@ demo:
 demo-picture:
 	@tools/need-packages $(DEMO_PACKAGES)
 	$(call configure)
-	$(call build_targets,kromalt_com kromalt-render dos_helpers)
+	$(call build_targets,kromalt_com kromalt-render page_com)
 	@python3 tools/demo.py --quiet --png docs/demo.png $(BUILD)/KROMALT.COM examples/KEYWORDS.TXT
 
 run:
@@ -89,7 +90,7 @@ run:
 
 dist:
 	@tools/need-packages $(DIST_PACKAGES)
-	$(call configure,-DKROMALT_EMU=ON)
+	$(call configure)
 	$(call build_targets,dist)
 
 clean:

@@ -1,5 +1,6 @@
 // Overlaps: two keywords that can cover the same cells paint them in
 // turn, each with its own colour.
+#include "checker/reference_pass.h"
 #include "checker/rules.h"
 #include "platform/strings.h"
 
@@ -10,39 +11,32 @@ static_assert((int)joined_size == (int)checker_pass_text_max, "two keywords join
 
 } // namespace
 
-// Made as the pass makes it: it never backs up ("ab" is not found in
-// "aab"), and it goes on one cell past each match. A blank on either side
-// stands for the rest of the screen, which no keyword matches.
+// Made by the reference pass itself over one line of cells: a blank on
+// either side stands for the rest of the screen, which no keyword matches.
 void checker_painted_by(const char *keyword, const char *text, uint8_t length, bool *painted)
 {
-    const uint8_t keyword_length = (uint8_t)string_length(keyword);
-    uint8_t cells[joined_size + 2];
-    cells[0] = ' ';
-    for (uint8_t n = 0; n < length; ++n) {
-        cells[n + 1] = (uint8_t)text[n];
+    struct line_page {
+        const char *text;
+        bool *painted;
+        uint8_t length;   // of text: the cells are a blank, text, a blank
+        static uint8_t first() { return 0; }
+        bool before_end(uint8_t cell) const { return cell < length + 2; }
+        static void next(uint8_t &cell) { ++cell; }
+        uint8_t character(uint8_t cell) const
+        {
+            return cell >= 1 && cell <= length ? (uint8_t)text[cell - 1] : (uint8_t)' ';
+        }
+        void paint(uint8_t cell, uint8_t) const
+        {
+            if (cell >= 1 && cell <= length)
+                painted[cell - 1] = true;
+        }
+    };
+    for (uint8_t n = 0; n < length; ++n)
         painted[n] = false;
-    }
-    cells[length + 1] = ' ';
-    uint8_t match_pos = 0, match_start = 0;
-    bool in_match = false;
-    for (uint8_t pos = 0; pos < length + 2; ++pos) {
-        if (cells[pos] != (uint8_t)keyword[match_pos]) {
-            match_pos = 0;
-            in_match = false;
-            continue;
-        }
-        if (!in_match) {
-            in_match = true;
-            match_start = pos;
-        }
-        if (++match_pos < keyword_length)
-            continue;
-        for (pos = match_start; pos < match_start + keyword_length; ++pos)
-            if (pos >= 1 && pos <= length)
-                painted[pos - 1] = true;
-        match_pos = 0;
-        in_match = false;
-    }
+    line_page page{text, painted, length};
+    reference_scan_state<uint8_t> state{};
+    reference_scan(page, state, keyword, 0);
 }
 
 namespace rules {

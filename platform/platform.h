@@ -5,6 +5,8 @@
 #include <stdint.h>
 #include <stddef.h>
 
+#include "platform/page_geometry.h"
+
 // A real-mode address. Offset first, as DOS stores vectors and as
 // `ljmp *mem` expects them.
 struct far_ptr {
@@ -25,10 +27,6 @@ enum : uint16_t {
 };
 
 enum : uint8_t { timer_tick_vector = 0x1C };
-
-// The 80 x 25 colour text page: 2000 cells of a character byte and an
-// attribute byte.
-enum : uint16_t { text_page_segment = 0xB800, text_page_bytes = 4000 };
 
 // Standard output and files (INT 21h).
 bool dos_device_info(uint16_t handle, uint16_t *info);        // 4400h

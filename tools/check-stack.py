@@ -2,8 +2,8 @@
 """Fails the DOS build when the stack or the .COM file grows too big.
 
     check-stack.py KROMALT.COM KROMALT.map OBJECT...
-    check-stack.py --remover KROMOFF.COM OBJECT...
-    check-stack.py --checker KROMCHK.COM OBJECT...
+    check-stack.py --remover KROMOFF.COM KROMOFF.map OBJECT...
+    check-stack.py --checker KROMCHK.COM KROMCHK.map OBJECT...
 
 Reads the call graph that GCC writes beside each object with
 -fcallgraph-info=su (FILE.ci; the same per-function figures as the .su
@@ -44,14 +44,12 @@ DOS_FRAMES = 6 + 18
 # DOS pushes its frames onto the start-up's stack on every INT 21h, and so
 # do the interrupts it admits: the start-up leaves them a quarter.
 STARTUP_DOS_SHARE = 4
-# KROMOFF's stack is 1024 bytes of its own, with DOS's frames on it
-# during every INT 21h: it leaves DOS the same quarter as the start-up.
+# KROMOFF and KROMCHK each have a stack of their own (stack_bottom to
+# stack_top in the map), with DOS's frames on it during every INT 21h:
+# each leaves DOS the same quarter as the start-up.
 REMOVER_ROOT = "remover_main"
-REMOVER_STACK = 1024
-# KROMCHK's is 2048 bytes (checker.ld), with the same share left to DOS.
-# Its rules and their messages make it the biggest of the three files.
 CHECKER_ROOT = "checker_main"
-CHECKER_STACK = 2048
+# The checker's rules and their messages make it the biggest of the three.
 CHECKER_COM_LIMIT = 28 * 1024
 
 # Far below the segment's limit: a .COM this big means something pulled
@@ -127,10 +125,11 @@ def stack_size(map_path, name):
     return found[name + "_top"] - found[name + "_bottom"]
 
 
-def check_companion(name, root, stack, com_limit, com, objects):
+def check_companion(name, root, com_limit, com, map_path, objects):
     """KROMOFF's or KROMCHK's stack and file size."""
-    limit = stack - stack // STARTUP_DOS_SHARE
     try:
+        stack = stack_size(map_path, "stack")
+        limit = stack - stack // STARTUP_DOS_SHARE
         usage, calls = read_graph(objects)
         used = depth(root, usage, calls)
         com_size = os.path.getsize(com)
@@ -147,11 +146,11 @@ def check_companion(name, root, stack, com_limit, com, objects):
 
 
 def main(argv):
-    if len(argv) >= 4 and argv[1] == "--remover":
-        check_companion("KROMOFF", REMOVER_ROOT, REMOVER_STACK, COM_LIMIT, argv[2], argv[3:])
+    if len(argv) >= 5 and argv[1] == "--remover":
+        check_companion("KROMOFF", REMOVER_ROOT, COM_LIMIT, argv[2], argv[3], argv[4:])
         return
-    if len(argv) >= 4 and argv[1] == "--checker":
-        check_companion("KROMCHK", CHECKER_ROOT, CHECKER_STACK, CHECKER_COM_LIMIT, argv[2], argv[3:])
+    if len(argv) >= 5 and argv[1] == "--checker":
+        check_companion("KROMCHK", CHECKER_ROOT, CHECKER_COM_LIMIT, argv[2], argv[3], argv[4:])
         return
     if len(argv) < 4:
         sys.exit("usage: check-stack.py KROMALT.COM KROMALT.map OBJECT...")

@@ -13,8 +13,8 @@ holding them.
 
 README.TXT is the README's sections for the DOS user as code page 437 text
 for an 80-column screen, and LICENSE the licence as DOS text. FILE_ID.DIZ
-states the resident size the CPU emulator measured (FIGURES.TXT, written
-by the build's emu_figures). Every file gets the time of the last commit
+states the resident size (FIGURES.TXT, which tools/figures.py works out
+from the link map). Every file gets the time of the last commit
 (or SOURCE_DATE_EPOCH), so the same sources give the same ZIP and image.
 Python 3 standard library only.
 """

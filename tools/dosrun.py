@@ -11,15 +11,26 @@ command's exact status is caught by a CALLed ladder of IF ERRORLEVEL tests.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
 import time
 
-CELLS = 2000               # 80 x 25, a character and an attribute byte each
+
+def page_geometry():
+    """The text page's columns and rows, from platform/page_geometry.h."""
+    path = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                        "platform", "page_geometry.h")
+    with open(path, encoding="ascii") as f:
+        source = f.read()
+    return tuple(int(re.search(r"\b%s = (\d+)" % name, source).group(1))
+                 for name in ("text_columns", "text_rows"))
+
+
+COLUMNS, ROWS = page_geometry()
+CELLS = COLUMNS * ROWS     # a character and an attribute byte each
 CAPTURE_BYTES = 4096       # the page and what follows it, up to the next page
-COLUMNS = 80
-ROWS = 25
 
 DONE_FILE = "DONE.TXT"
 

@@ -22,19 +22,19 @@ import sys
 import time
 
 # How slow one execution is, roughly: the loader runs the whole start on
-# the test bed, the pass fuzzer four passes and the literal version, the
-# tick fuzzer four ticks in the emulator.
-WEIGHT = {"loader": 6, "scan": 3, "tick": 6}
+# the test bed, the tick fuzzer up to two ticks in the emulator with the
+# reference pass beside each.
+WEIGHT = {"loader": 6, "tick": 6}
 
 # The sources each target is about.
 UNDER_TEST = {
     "loader": ["keywords/loader.cpp", "platform/file_stream.cpp"],
     "command_line": ["startup/command_line.cpp"],
-    # The test bed's copy of the pass: tick_handler_body and the C version
-    # of the DOS pass it calls there (not the shipped one: `tick` runs that).
-    "scan": ["resident/scan.cpp", "tests/bed/text_page.h"],
     "colors": ["keywords/colors.cpp"],
-    "checker": ["checker/rules.cpp", "checker/color_advice.cpp",
+    "checker": ["checker/reading.cpp", "checker/findings.cpp",
+                "checker/lines.cpp", "checker/groups.cpp",
+                "checker/bytes.cpp", "checker/overlaps.cpp",
+                "checker/report.cpp", "checker/color_advice.cpp",
                 "checker/text.cpp"],
     # The DOS program's pass runs in the emulator: no host source of it to
     # measure (libFuzzer follows the emulated code's edges instead).

@@ -1,7 +1,8 @@
-// The text page of the host test bed: 4000 bytes in ordinary memory.
+// The text page of the host test bed, in ordinary memory.
 #pragma once
 
 #include <stdint.h>
+#include "checker/reference_pass.h"
 #include "platform/platform.h"
 
 extern uint8_t sim_text_page[text_page_bytes];
@@ -42,119 +43,23 @@ inline void text_page_set_attr(uint32_t offset, uint8_t attr)
     sim_text_page[offset + 1] = attr;
 }
 
-// Paints every occurrence of a keyword of 1 or more characters in the
-// cells below `limit`, by the pass's rules, reading no character byte
-// twice and none at or past the limit: the DOS build's pass, in C, jumps
-// and all (resident/dos/pass.S says why each jump is sound). Both are held
-// against the algorithm written out literally.
+// Paints every occurrence of `keyword` in the cells below `limit`: on the
+// host the pass is the reference itself (checker/reference_pass.h), over
+// the accesses above, so that every read and write is checked. The DOS
+// program's own pass (resident/dos/pass.S) is held to the same reference
+// in the emulator.
+struct bed_text_page {
+    uint32_t limit;
+    static uint32_t first() { return 0; }
+    bool before_end(uint32_t offset) const { return offset < limit; }
+    static void next(uint32_t &offset) { offset += 2; }
+    static uint8_t character(uint32_t offset) { return text_page_char(offset); }
+    static void paint(uint32_t offset, uint8_t attr) { text_page_set_attr(offset, attr); }
+};
+
 inline void text_page_paint_keyword(const char *keyword, uint8_t attr, uint32_t limit)
 {
-    uint8_t length = 0;
-    while (keyword[length] != '\0')
-        ++length;
-    uint8_t in_keyword[256] = {};
-    for (uint8_t i = 0; i < length; ++i)
-        in_keyword[(uint8_t)keyword[i]] = 1;
-    const uint8_t first = (uint8_t)keyword[0];
-    const int32_t m = length, last_fit = ((int32_t)limit - 2 * m + 1) & ~1;   // the last start that fits
-    const bool jumps = m >= 2;
-
-    // A try from the start at `s`, whose character is the first; `known`
-    // is the offset whose character the caller holds in `x`, if any.
-    // Returns the next start.
-    auto try_from = [&](int32_t s, int32_t known, uint8_t x) -> int32_t {
-        int32_t at = s + 2;
-        for (int32_t i = 1; i < m; ++i, at += 2) {
-            uint8_t c = at == known ? x : text_page_char((uint32_t)at);
-            if (c != (uint8_t)keyword[i])
-                return at + 2;
-        }
-        for (int32_t cell = s; cell < at; cell += 2)
-            text_page_set_attr((uint32_t)cell, attr);
-        return at + 2;
-    };
-
-    if (m == 2) {
-        // Two characters: q = i + 1 in a loop of their own, and where q
-        // holds the first and the second differs, q + 1 read before i.
-        const uint8_t second = (uint8_t)keyword[1];
-        auto paint = [&](int32_t s) -> int32_t {
-            text_page_set_attr((uint32_t)s, attr);
-            text_page_set_attr((uint32_t)s + 2, attr);
-            return s + 6;   // the next cell passed over
-        };
-        // A try from s, whose character is the first, if it fits.
-        auto try_two = [&](int32_t s) -> int32_t {
-            if (s > last_fit)
-                return s;
-            return text_page_char((uint32_t)s + 2) == second ? paint(s) : s + 4;
-        };
-        for (int32_t i = 0; i <= last_fit;) {
-            const int32_t q = i + 2;
-            const uint8_t x = text_page_char((uint32_t)q);
-            if (x == first && first == second) {
-                i = text_page_char((uint32_t)i) == first ? paint(i) : try_two(q);
-            } else if (x == first) {
-                if (q > last_fit)
-                    return;
-                const uint8_t y = text_page_char((uint32_t)q + 2);
-                if (y == second)
-                    i = text_page_char((uint32_t)i) == first ? q + 4 : paint(q);
-                else if (y == first)
-                    i = text_page_char((uint32_t)i) == first ? try_two(q + 2) : q + 4;
-                else
-                    i = q + 4;
-            } else if (x == second) {
-                i = text_page_char((uint32_t)i) == first ? paint(i) : q + 2;
-            } else {
-                i = q + 2;
-            }
-        }
-        return;
-    }
-    if (!jumps) {
-        for (int32_t s = 0; s <= last_fit;) {
-            if (text_page_char((uint32_t)s) == first)
-                s = try_from(s, -1, 0);
-            else
-                s += 2;
-        }
-        return;
-    }
-    for (int32_t start = 0;;) {
-        int32_t q = start + 2 * (m - 1);
-        if (q > last_fit) {
-            // Near the end: last_fit is the last q, if not before the start.
-            q = last_fit;
-            if (start > q)
-                return;
-        }
-        uint8_t x = text_page_char((uint32_t)q);
-        if (!in_keyword[x]) {
-            start = q + 2;
-            if (start > last_fit)
-                return;
-            continue;
-        }
-        // Cell by cell up to q, its character known.
-        int32_t s = start;
-        while (s < q)
-            s = text_page_char((uint32_t)s) == first ? try_from(s, q, x) : s + 2;
-        if (s == q) {
-            if (x != first) {
-                start = q + 2;   // a start that q's character does not begin
-                continue;
-            }
-            s = try_from(q, -1, 0);
-        }
-        // Past q: more tries while starts hold the first character.
-        for (;;) {
-            if (s > last_fit)
-                return;
-            if (text_page_char((uint32_t)s) != first)
-                break;
-            s = try_from(s, -1, 0);
-        }
-        start = s + 2;
-    }
+    bed_text_page page{limit};
+    reference_scan_state<uint32_t> state{};
+    reference_scan(page, state, keyword, attr);
 }

@@ -93,27 +93,6 @@ def diff_pages(got, want):
     return lines
 
 
-def literal_pass(page, keyword, attr, cells=CELLS):
-    """Paints `page` (a bytearray) as one pass does, the algorithm read
-    plainly: a mismatch drops the partial occurrence and goes on with the
-    next cell (the one that differed is no new start), and one cell is
-    passed over after a painted occurrence."""
-    if isinstance(keyword, str):
-        keyword = keyword.encode("latin-1")
-    at, start, matched = 0, 0, 0
-    while at < cells:
-        if page[2 * at] == keyword[matched]:
-            if matched == 0:
-                start = at
-            matched += 1
-            if matched == len(keyword):
-                paint(page, start, matched, attr)
-                at, matched = start + matched, 0
-        else:
-            matched = 0
-        at += 1
-
-
 # ------------------------------------------------------------------ memory
 
 class MemoryMap:

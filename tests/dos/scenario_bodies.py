@@ -25,10 +25,12 @@ with exactly the expected attribute bytes changed.
 import os
 import random
 import re
+import subprocess
+import tempfile
 
 import dosrun     # noqa: E402  (tools/, on PYTHONPATH)
 import dospage    # noqa: E402
-from dospage import BANNER, USAGE, Page, diff_pages, literal_pass  # noqa: E402
+from dospage import BANNER, USAGE, Page, diff_pages  # noqa: E402
 
 PRIME_STATUS = 77
 PRIME = "PAGE E %d" % PRIME_STATUS   # a non-zero ERRORLEVEL, so that 0 proves something
@@ -359,7 +361,9 @@ def echo_and_dir(ctx):
     for cell in range(dosrun.CELLS):
         want[2 * cell + 1] = 0x07
     for keyword, attr, _ in dir_keywords:
-        literal_pass(want, keyword, attr)
+        want = bytearray(subprocess.run(
+            [ctx.helper("oracles"), "paint", keyword.hex(), "%02x" % attr],
+            input=bytes(want), check=True, stdout=subprocess.PIPE).stdout)
         ctx.check(keyword in bytes(want[0::2]), "%r is not on the screen, so "
                   "the listing proves nothing for it" % keyword)
     problems = diff_pages(got[:2 * dosrun.CELLS], want)
@@ -865,45 +869,13 @@ def floppy(ctx):
 
 # ------------------------------------------------------------ hostile starts
 
-WHITE = b" \t\n\v\f\r"
-KEYWORD_SIZE, NAME_SIZE, CAPACITY = 22, 12, 32
-
-
-def expected_load(data):
-    """What the loader echoes for a file: the word rules read plainly."""
-    words = []
-    i = 0
-    while i < len(data):
-        if data[i] in WHITE:
-            i += 1
-            continue
-        start = i
-        while i < len(data) and data[i] not in WHITE:
-            i += 1
-        words.append(data[start:i])
-
-    def kept(word, size):
-        return word.split(b"\0")[0][:size - 1]
-
-    echo, at = b"", 0
-    for _ in range(CAPACITY):
-        group = words[at:at + 3]
-        if len(group) < 3:
-            if group and not (len(group) == 1 and
-                              kept(group[0], KEYWORD_SIZE) == b"\x1a"):
-                echo += (b"incomplete last group ignored: " +
-                         b" ".join([kept(group[0], KEYWORD_SIZE)] +
-                                   [kept(w, NAME_SIZE) for w in group[1:]]) +
-                         b"\r\n")
-            return echo
-        echo += b"%s %s %s\r\n" % (kept(group[0], KEYWORD_SIZE),
-                                    kept(group[1], NAME_SIZE),
-                                    kept(group[2], NAME_SIZE))
-        at += 3
-    rest = words[at:]
-    if rest and not (len(rest) == 1 and kept(rest[0], KEYWORD_SIZE) == b"\x1a"):
-        echo += b"keyword table full, rest of file ignored\r\n"
-    return echo
+def expected_load(ctx, data):
+    """What the loader echoes for a file, by its model."""
+    with tempfile.NamedTemporaryFile() as f:
+        f.write(data)
+        f.flush()
+        return subprocess.run([ctx.helper("oracles"), "echo", f.name], check=True,
+                              stdout=subprocess.PIPE).stdout
 
 
 MESSAGES = (b"filename error", b"keyword table full, rest of file ignored",
@@ -912,21 +884,25 @@ MESSAGES = (b"filename error", b"keyword table full, rest of file ignored",
 
 def echo_within_fields(ctx, out):
     """Every echo line is three words that fit their fields."""
+    fields = subprocess.run([ctx.helper("oracles"), "fields"], check=True,
+                            stdout=subprocess.PIPE).stdout.split()
+    keyword_size, name_size = (int(x) for x in fields)
     for line in (out or b"")[len(BANNER):].split(b"\r\n")[:-1]:
         if line in MESSAGES or line.startswith(b"incomplete last group"):
             continue
         words = line.split(b" ")
-        ctx.check(len(words) == 3 and len(words[0]) < KEYWORD_SIZE and
-                  len(words[1]) < NAME_SIZE and len(words[2]) < NAME_SIZE,
+        ctx.check(len(words) == 3 and len(words[0]) < keyword_size and
+                  len(words[1]) < name_size and len(words[2]) < name_size,
                   "echo line %r does not fit the fields" % line)
 
 
 
 def binary_file():
     # NUL, 1Ah and high bytes among a third of white space, so that words
-    # of every length come and go.
+    # of every length come and go (the file's bytes only: the rule that
+    # reads them is the loader's model).
     rnd = random.Random(60)
-    return bytes(rnd.choice(WHITE) if rnd.random() < 0.3 else
+    return bytes(rnd.choice(b" \t\n\v\f\r") if rnd.random() < 0.3 else
                  rnd.choice(b"\x00\x1a\xff\x80\xc4") if rnd.random() < 0.2 else
                  rnd.randrange(256) for _ in range(60 * 1024))
 
@@ -971,7 +947,7 @@ def hostile_start(name):
 
     def scenario(ctx):
         if echo is None:
-            want = expected_load(next(iter(files.values())))
+            want = expected_load(ctx, next(iter(files.values())))
         elif callable(echo):
             want = echo(ctx.dos)
         else:

@@ -2,6 +2,7 @@
 // keyword in it: cases the emulated DOS can stage and DOSBox cannot.
 #include "machine.h"
 #include "startup/messages.h"
+#include "tests/shared/install_cases.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,73 +17,77 @@ const uint16_t memory_top = 0x9FFF;   // the Machine's default block end
 
 uint16_t psp_memory_top(Machine &m) { return m.read16(linear(load_segment, 2)); }
 
-// The memory-top field is written before 4Ah, so a refusal must put it back.
+// The real program's image is always larger than what stays, so the row
+// that has nothing to shrink is the test bed's alone.
 TEST(Install, ResizeAcceptedOrRefused)
 {
     const uint16_t image = (uint16_t)Machine("").kept_for(0);
-    const struct { bool refuse; uint16_t kept; } cases[] = {
-        {false, image},
-        {true, (uint16_t)(memory_top - load_segment)},   // the whole block
-    };
-    for (const auto &c : cases) {
-        Machine m(" A B");
+    const uint16_t need = (uint16_t)read_map().at("image_paragraphs");
+    for (const resize_case &c : resize_cases) {
+        if (c.block == block_size::the_resident_part)
+            continue;
+        const uint16_t top = c.block == block_size::larger ? memory_top : (uint16_t)(load_segment + need);
+        Machine m(" A B", top);
         m.refuse_resize = c.refuse;
         m.run();
-        EXPECT_EQ(m.resized_to, image) << "refused: " << c.refuse;
-        EXPECT_EQ(m.kept_paragraphs, c.kept) << "refused: " << c.refuse;
-        EXPECT_EQ(psp_memory_top(m), load_segment + c.kept) << "refused: " << c.refuse;
+        const uint16_t kept = c.whole_block_kept ? (uint16_t)(top - load_segment) : image;
+        EXPECT_EQ(m.resized_to, c.resized ? image : -1) << c.name;
+        EXPECT_EQ(m.kept_paragraphs, kept) << c.name;
+        EXPECT_EQ(psp_memory_top(m), load_segment + kept) << c.name;
         EXPECT_EQ(m.exit_status, -1) << "31h ends the run";
     }
 }
 
 TEST(Install, KeepThatReturnsRestoresTheVectorAndEndsWith1)
 {
-    Machine m(" A B");
-    m.keep_returns = true;
-    m.run();
-    EXPECT_EQ(m.kept_paragraphs, m.kept_for(0));
-    EXPECT_EQ(m.read16(0x1C * 4), 0);
-    EXPECT_EQ(m.read16(0x1C * 4 + 2), old_vector_segment) << "INT 1Ch handed back";
-    // Standard output was closed for the keep: the message goes to the
-    // console, opened afresh as handles 0 and 1.
-    EXPECT_EQ(m.output, banner);
-    EXPECT_EQ(m.console, "cannot stay resident\r\n");
-    EXPECT_EQ(m.console_handle, 1);
-    EXPECT_EQ(m.exit_status, 1);
-    // The block whole again and unhooked after 31h came back, before
-    // anything was said; 4Ch closes the console again.
-    auto keep = std::find(m.calls.begin(), m.calls.end(), 0x31);
-    ASSERT_NE(keep, m.calls.end());
-    std::vector<uint8_t> want = {0x31, 0x4A, 0x25, 0x3D, 0x3D};
-    want.insert(want.end(), m.console.size(), 0x02);
-    want.push_back(0x4C);
-    EXPECT_EQ(std::vector<uint8_t>(keep, m.calls.end()), want);
+    for (const keep_returns_case &k : keep_returns_cases) {
+        Machine m(k.tail);
+        m.files["K.TXT"] = k.file;
+        m.keep_returns = true;
+        m.run();
+        EXPECT_EQ(m.kept_paragraphs, m.kept_for(k.entries)) << k.name;
+        EXPECT_EQ(m.read16(0x1C * 4), 0) << k.name;
+        EXPECT_EQ(m.read16(0x1C * 4 + 2), old_vector_segment) << "INT 1Ch handed back";
+        // Standard output was closed for the keep: the message goes to the
+        // console, opened afresh as handles 0 and 1.
+        EXPECT_EQ(m.output, banner + k.echo) << k.name;
+        EXPECT_EQ(m.console, "cannot stay resident\r\n") << k.name;
+        EXPECT_EQ(m.console_handle, 1) << k.name;
+        EXPECT_EQ(m.exit_status, 1) << k.name;
+        // The block whole again and unhooked after 31h came back, before
+        // anything was said; 4Ch closes the console again.
+        auto keep = std::find(m.calls.begin(), m.calls.end(), 0x31);
+        ASSERT_NE(keep, m.calls.end()) << k.name;
+        std::vector<uint8_t> want = {0x31, 0x4A, 0x25, 0x3D, 0x3D};
+        want.insert(want.end(), m.console.size(), 0x02);
+        want.push_back(0x4C);
+        EXPECT_EQ(std::vector<uint8_t>(keep, m.calls.end()), want) << k.name;
+    }
 }
 
 // DOS closes nothing at 31h. Every handle still open is closed after the
-// last output, just before the hook: the standard ones,
-// an echo file, the extra console handle some shells hand over, wherever
-// the table lies (function 67h may have moved it out of the PSP).
+// last output, just before the hook, wherever the table lies (function
+// 67h may have moved it out of the PSP: the DOS service reads PSP:32h and
+// 34h, which the test bed has no stand-in for).
 TEST(Install, EveryOpenHandleIsClosedJustBeforeTheHook)
 {
-    const struct {
+    struct Case {
         const char *name;
         uint16_t segment, offset, count;
         std::vector<uint8_t> entries;
         std::vector<uint16_t> closed;
-    } cases[] = {
-        {"as DOS starts a program", load_segment, 0x18, 20, {1, 1, 1, 0, 2}, {0, 1, 2, 3, 4}},
-        {"echo redirected, a sixth on CON, one after gaps", load_segment, 0x18, 20,
-         {1, 9, 1, 0, 2, 1, 0xFF, 0xFF, 11}, {0, 1, 2, 3, 4, 5, 8}},
-        {"a table of 30 outside the PSP", 0x2000, 0x0010, 30,
-         {1, 1, 1, 0, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 12, 13},   // the 31st is no handle
-         {0, 1, 2, 3, 4, 29}},
     };
-    for (const auto &c : cases) {
+    std::vector<Case> cases;
+    for (const open_handles_case &c : open_handles_cases)
+        cases.push_back({c.name, load_segment, 0x18, c.count, c.entries, c.closed});
+    cases.push_back({"a table of 30 outside the PSP", 0x2000, 0x0010, 30,
+                     {1, 1, 1, 0, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 12, 13},   // the 31st is no handle
+                     {0, 1, 2, 3, 4, 29}});
+    for (const Case &c : cases) {
         Machine m(" K.TXT");
         m.files["K.TXT"] = "ab red white\r\n";
-        std::vector<uint8_t> table(c.count + 1, 0xFF);
+        std::vector<uint8_t> table(std::max<size_t>(c.count + 1, c.entries.size()), 0xFF);
         std::copy(c.entries.begin(), c.entries.end(), table.begin());
         uc_mem_write(m.uc, linear(c.segment, c.offset), table.data(), table.size());
         m.write16(linear(load_segment, 0x32), c.count);
@@ -90,7 +95,9 @@ TEST(Install, EveryOpenHandleIsClosedJustBeforeTheHook)
         m.write16(linear(load_segment, 0x36), c.segment);
         m.run();
         ASSERT_EQ(m.kept_paragraphs, m.kept_for(1)) << c.name;
-        EXPECT_EQ(m.output, banner + "ab red white\r\n") << c.name;
+        if (c.entries[1] != 0xFF) {
+            EXPECT_EQ(m.output, banner + "ab red white\r\n") << c.name;
+        }
 
         // From the last output and read on: the keyword file's close, the
         // program's own INT 23h and 24h, the environment given back, the
@@ -114,7 +121,8 @@ TEST(Install, EveryOpenHandleIsClosedJustBeforeTheHook)
         uc_mem_read(m.uc, linear(c.segment, c.offset), now.data(), now.size());
         for (uint16_t h = 0; h < c.count; ++h)
             EXPECT_EQ(now[h], 0xFF) << c.name << ": handle " << h << " still open";
-        EXPECT_EQ(now[c.count], table[c.count]) << c.name << ": the entry past the table changed";
+        for (size_t h = c.count; h < table.size(); ++h)
+            EXPECT_EQ(now[h], table[h]) << c.name << ": entry " << h << " past the table changed";
     }
 }
 
@@ -142,21 +150,23 @@ TEST(Install, TheConsoleStaysCookedOtherDevicesGoRaw)
     }
 }
 
-// The environment goes back before the vector is hooked and PSP:2Ch then
-// says there is none; refused, it stays, named there, and the start goes
-// resident all the same.
 TEST(Install, EnvironmentGivenBack)
 {
-    for (bool refuse : {false, true}) {
+    for (const environment_case &k : environment_cases) {
         Machine m(" A B");
-        m.refuse_free = refuse;
+        if (!k.has_environment)
+            m.write16(linear(load_segment, 0x2C), 0);
+        m.refuse_free = k.refuse;
         m.run();
-        EXPECT_EQ(m.freed_segment, environment_segment) << refuse;
+        EXPECT_EQ(m.freed_segment, k.has_environment ? environment_segment : -1) << k.name;
         auto freed = std::find(m.calls.begin(), m.calls.end(), 0x49);
         auto hooked = std::find(m.calls.begin(), m.calls.end(), 0x35);
-        EXPECT_LT(freed, hooked) << refuse;
-        EXPECT_EQ(m.read16(linear(load_segment, 0x2C)), refuse ? environment_segment : 0) << refuse;
-        EXPECT_EQ(m.kept_paragraphs, m.kept_for(0)) << refuse;
+        if (k.has_environment)
+            EXPECT_LT(freed, hooked) << k.name;
+        else
+            EXPECT_EQ(freed, m.calls.end()) << k.name;
+        EXPECT_EQ(m.read16(linear(load_segment, 0x2C)), k.refuse ? environment_segment : 0) << k.name;
+        EXPECT_EQ(m.kept_paragraphs, m.kept_for(0)) << k.name;
     }
 }
 
@@ -230,11 +240,10 @@ TEST(Install, TheStartsEndRunsInWhatStaysAndTicksGoOn)
     }
 }
 
-// A start that DOS ends at any of its calls, by a Ctrl-C it sees there (the
-// shell's handler ends the program) or by a critical error answered Abort
-// at a close, leaves either the copy resident and working or the machine
-// as it was: INT 1Ch as before and nothing kept. Never the vector hooked
-// by a program that DOS then freed.
+// The ways DOS ends a start (tests/shared/install_cases.h) at each call
+// of the real program's start: INT 23h called on the caller's stack, the
+// shell's handler ending the program as DOS does, putting back 22h to 24h
+// from the PSP.
 TEST(Install, AStartThatDosEndsLeavesTheMachineAsItWas)
 {
     auto start = [](unsigned break_at, unsigned error_at) {
@@ -249,12 +258,12 @@ TEST(Install, AStartThatDosEndsLeavesTheMachineAsItWas)
     ASSERT_EQ(calls.back(), 0x31);
     bool ignored = false, failed = false;
     for (unsigned at = 1; at <= calls.size(); ++at) {
-        for (bool error : {false, true}) {
-            if (error && calls[at - 1] != 0x3E)
+        for (const dos_end_case &e : dos_end_cases) {
+            if (e.closes_only && calls[at - 1] != 0x3E)
                 continue;
-            char row[64];
-            std::snprintf(row, sizeof row, "call %u (%02Xh), %s", at, calls[at - 1], error ? "critical error" : "Ctrl-C");
-            auto m = start(error ? 0 : at, error ? at : 0);
+            char row[80];
+            std::snprintf(row, sizeof row, "call %u (%02Xh), %s", at, calls[at - 1], e.name);
+            auto m = start(e.critical_error ? 0 : at, e.critical_error ? at : 0);
             const uint16_t tick_offset = m->read16(0x1C * 4), tick_segment = m->read16(0x1C * 4 + 2);
             if (m->ended_by_dos) {
                 EXPECT_EQ(m->kept_paragraphs, -1) << row;
@@ -286,19 +295,10 @@ TEST(Install, AStartThatDosEndsLeavesTheMachineAsItWas)
 // and a full table within 2,000).
 TEST(Install, KeptSizeGrowsWithTheEntriesLoaded)
 {
-    std::ifstream example(KROMALT_EXAMPLES "/KEYWORDS.TXT", std::ios::binary);
-    const std::string example_text((std::istreambuf_iterator<char>(example)), {});
+    const std::string example_text = file_text(KROMALT_EXAMPLES "/KEYWORDS.TXT");
     ASSERT_FALSE(example_text.empty());
-    std::string longest;
-    for (int i = 0; i < 32; ++i)
-        longest += "ABCDEFGHIJKLMNOPQRST" + std::string(1, (char)('a' + i % 26)) + " red blue\r\n";
-    const struct { const char *name; std::string file; unsigned entries; } cases[] = {
-        {"no file", "", 0},
-        {"the example", example_text, 7},
-        {"32 keywords of 21 characters", longest, 32},
-    };
-    for (const auto &c : cases) {
-        Machine m(c.file.empty() ? " NOFILE.TXT" : " K.TXT");
+    for (const kept_size_case &c : kept_size_cases(example_text)) {
+        Machine m(c.tail);
         m.files["K.TXT"] = c.file;
         m.run();
         EXPECT_EQ(m.kept_paragraphs, m.kept_for(c.entries)) << c.name;

@@ -1,18 +1,19 @@
 // The straightforward tick pass the bench measures KROMALT's against: the
-// reference pass (tests/shared/reference_pass.h), each step as it reads,
+// reference pass (checker/reference_pass.h), each step as it reads,
 // on far pointers compared by linear address on every cell, the scanner's
 // state in statics. Built with the program's own DOS flags into a .COM of
 // its own (LITERAL.COM).
 #include <stdint.h>
 
-#include "tests/shared/reference_pass.h"
+#include "checker/reference_pass.h"
+#include "resident/resident.h"
 
 struct far_pointer {
     uint16_t offset;
     uint16_t segment;
 };
 
-enum : uint8_t { literal_capacity = 32, literal_text_size = 22 };
+enum : uint8_t { literal_capacity = keyword_capacity, literal_text_size = keyword_text_size };
 
 // Filled by the bench before each run; their addresses are in LITERAL.map.
 extern "C" {
@@ -35,7 +36,7 @@ static uint32_t linear(far_pointer p)
 // The page through far pointers: the segment loaded on every access, and
 // the end compared by linear address on every cell.
 struct far_page {
-    static far_pointer first() { return far_pointer{0, 0xB800}; }
+    static far_pointer first() { return far_pointer{0, text_page_segment}; }
     static bool before_end(far_pointer p) { return linear(p) < linear(literal_screen_end); }
     static void next(far_pointer &p) { p.offset += 2; }
     static uint8_t character(far_pointer p)
@@ -59,7 +60,7 @@ void literal_tick()
 
     far_page page;
     reference_scan(page, state, literal_keyword_text[current_keyword],
-                   (uint8_t)((uint16_t)(literal_back_attr[current_keyword] << 4) | literal_fore_attr[current_keyword]));
+                   painted_attribute(literal_fore_attr[current_keyword], literal_back_attr[current_keyword]));
 
     ++current_keyword;
     if (current_keyword >= literal_keyword_count)

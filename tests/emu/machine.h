@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <unicorn/unicorn.h>
 
+#include "platform/page_geometry.h"
+
 #include <fstream>
 #include <map>
 #include <regex>
@@ -45,8 +47,10 @@ enum : uint32_t { entry_stack_bytes = 8 };
 // The BIOS data area's video mode byte, 0040:0049.
 enum : uint32_t { bios_video_mode_byte = 0x449 };
 
-// The colour text page at B800:0000: a character and an attribute byte a cell.
-enum : uint32_t { page_start = 0xB8000, page_bytes = 4000, page_cells = 2000 };
+// The colour text page at B800:0000 (platform/page_geometry.h).
+enum : uint32_t {
+    page_start = text_page_segment * 16u, page_bytes = text_page_bytes, page_cells = text_page_cells,
+};
 using Page = std::vector<uint8_t>;
 
 inline uint32_t linear(uint16_t seg, uint16_t off) { return seg * 16u + off; }
@@ -765,8 +769,8 @@ struct Machine {
 };
 
 // What the keep call asks for after a start with `keyword_file`, and the
-// keywords it echoed: the resident size the package states (emu_figures
-// writes it for FILE_ID.DIZ and the README's test, the bench prints it).
+// keywords it echoed: what the package states about memory, held to the
+// link map's figures by emu_figures, and printed by the bench.
 struct Kept {
     int paragraphs = -1;
     int keywords = 0;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "resident/header.h"
+#include "tests/shared/remover_cases.h"
 
 using namespace emu;
 
@@ -126,31 +127,53 @@ TEST(Remover, TheResidentHeaderIsWhereTheRemoverLooks)
     EXPECT_EQ(m.read16(0x1C * 4 + 2), load_segment);
 }
 
-// Each time the vector enters something that holds the copy's bytes but is
-// no copy: nothing freed, no vector set, and the answer is that KROMALT is
-// not resident.
+// The look-alikes (tests/shared/remover_cases.h) around the real resident
+// image: each time the vector enters something that holds the copy's bytes
+// but is no copy.
 TEST(Remover, LookAlikesAreNeitherFreedNorUnhooked)
 {
-    const uint16_t tick_entry = (uint16_t)read_map().at("tick_entry");
-    const struct {
-        const char *name;
-        uint16_t copy_owner;
-        bool spoil_psp;
-        uint16_t vector_segment;
-    } cases[] = {
-        {"the resident image, in a block another program owns", other_program, false, load_segment},
-        {"the resident image, in a free block", 0, false, load_segment},
-        {"the resident image, in its own block that does not start as a PSP", load_segment, true, load_segment},
-        {"KROMALT.COM as data in an editor's block", other_program, false, editor_psp},
-    };
-    for (const auto &c : cases) {
+    const uint16_t at_version = resident_header_offset + offsetof(resident_header, layout_version);
+    const uint16_t at_entry = resident_header_offset + offsetof(resident_header, entry_offset);
+    const uint16_t at_vector = resident_header_offset + offsetof(resident_header, old_tick_vector);
+    for (const look_alike_case &c : look_alike_cases) {
         Machine m(" A B");
         start_kromalt(m);
-        lay_chain(m, c.copy_owner);
-        if (c.spoil_psp)
-            m.write16(linear(load_segment, 0), 0x9090);
-        m.write16(0x1C * 4, tick_entry);
-        m.write16(0x1C * 4 + 2, c.vector_segment);
+        const uint16_t owner = c.kind == look_alike::another_owner || c.kind == look_alike::not_after_the_jump
+                                   ? other_program
+                                   : c.kind == look_alike::free_block ? 0 : load_segment;
+        lay_chain(m, owner);
+        uint16_t vector_segment = load_segment;
+        const uint32_t copy = linear(load_segment, 0);
+        switch (c.kind) {
+        case look_alike::another_owner:
+        case look_alike::free_block:
+            break;
+        case look_alike::not_after_the_jump:
+            vector_segment = editor_psp;   // KROMALT.COM as data in an editor's block
+            break;
+        case look_alike::no_int_20h:
+            m.write16(copy, 0x9090);
+            break;
+        case look_alike::another_layout_version: {
+            const uint8_t other = resident_layout_version + 1;
+            uc_mem_write(m.uc, copy + at_version, &other, 1);
+            break;
+        }
+        case look_alike::a_signature_byte_differs: {
+            const uint8_t z = 'Z';
+            uc_mem_write(m.uc, copy + resident_header_offset + 5, &z, 1);
+            break;
+        }
+        case look_alike::entry_outside_the_block:
+            m.write16(copy + at_entry, (uint16_t)(m.kept_paragraphs * 16));
+            break;
+        case look_alike::saved_vector_into_the_block:
+            m.write16(copy + at_vector, 0x0200);
+            m.write16(copy + at_vector + 2, load_segment);
+            break;
+        }
+        m.write16(0x1C * 4, m.read16(copy + at_entry));   // the header's entry, spoiled or not
+        m.write16(0x1C * 4 + 2, vector_segment);
         const std::vector<uint8_t> before = memory_below(m, linear(remover_psp - 1, 0));
         m.calls.clear();
         m.interrupts_at_call.clear();

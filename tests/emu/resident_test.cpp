@@ -5,7 +5,8 @@
 // the bench's (bench.cpp).
 #include "machine.h"
 #include "screens.h"
-#include "tests/shared/reference_pass.h"
+#include "checker/reference_pass.h"
+#include "resident/resident.h"
 
 #include <random>
 
@@ -13,16 +14,16 @@ using namespace emu;
 
 namespace {
 
-struct keyword_entry {
+struct keyword_line {
     std::string text;
     const char *fore, *back;
     uint8_t attr;
 };
 
-std::string keyword_file(const std::vector<keyword_entry> &entries)
+std::string keyword_file(const std::vector<keyword_line> &entries)
 {
     std::string text;
-    for (const keyword_entry &e : entries)
+    for (const keyword_line &e : entries)
         text += e.text + " " + e.fore + " " + e.back + "\r\n";
     return text;
 }
@@ -69,7 +70,7 @@ struct Resident {
     uc_hook hooks[2];
     uint32_t kept_end = 0;
 
-    explicit Resident(const std::vector<keyword_entry> &entries)
+    explicit Resident(const std::vector<keyword_line> &entries)
     {
         m.files["K.TXT"] = keyword_file(entries);
         m.resize_writes_block_header = true;
@@ -107,7 +108,7 @@ struct Resident {
     }
 };
 
-const std::vector<keyword_entry> fixture_keywords = {
+const std::vector<keyword_line> fixture_keywords = {
     {"ab", "red", "white", 0x74},
     {"KROMALT", "+bgreen", "black", 0x8A},
     {"\xC4\xC4\xB4", "+yellow", "blue", 0x1E},
@@ -124,7 +125,7 @@ TEST(Resident, TicksPaintWithGarbageAboveTheKeptBlockAndTouchNothingThere)
     page[3998] = 'a';   // open at the end of the page
     r.m.write_page(page);
     for (int pass = 0; pass < 6; ++pass) {
-        const keyword_entry &k = fixture_keywords[pass % fixture_keywords.size()];
+        const keyword_line &k = fixture_keywords[pass % fixture_keywords.size()];
         reference_paint_page(page.data(), k.text.c_str(), k.attr);
         r.tick();
         EXPECT_TRUE(r.m.read_page() == page) << "pass " << pass << ", keyword " << k.text;
@@ -143,7 +144,7 @@ TEST(Resident, DosPassMatchesTheAlgorithmOnRandomPages)
     std::mt19937 random(99);
     const char alphabet[] = {'a', 'b', 'a', '\xC4'};
     for (int round = 0; round < 12; ++round) {
-        std::vector<keyword_entry> entries;
+        std::vector<keyword_line> entries;
         const char *colors[] = {"red", "white", "+cyan", "bblue", "+bgreen", "black"};
         for (int i = 0; i < 4; ++i) {
             std::string w;
@@ -160,14 +161,13 @@ TEST(Resident, DosPassMatchesTheAlgorithmOnRandomPages)
         r.m.write_page(page);
         for (int pass = 0; pass < 8; ++pass) {
             // The attribute as the program resolved it, read off the
-            // resident table (keep in step with keyword_entry: 24 bytes,
-            // the text's 22, then fore_attr, back_attr).
-            const uint32_t table = r.m.image("keyword_table");
-            uint8_t fore = 0, back = 0;
+            // resident table.
             const size_t k = (size_t)pass % entries.size();
-            uc_mem_read(r.m.uc, table + 24 * k + 22, &fore, 1);
-            uc_mem_read(r.m.uc, table + 24 * k + 23, &back, 1);
-            reference_paint_page(page.data(), entries[k].text.c_str(), (uint8_t)(fore | back << 4));
+            const uint32_t entry = r.m.image("keyword_table") + (uint32_t)(sizeof(keyword_entry) * k);
+            uint8_t fore = 0, back = 0;
+            uc_mem_read(r.m.uc, entry + offsetof(keyword_entry, fore_attr), &fore, 1);
+            uc_mem_read(r.m.uc, entry + offsetof(keyword_entry, back_attr), &back, 1);
+            reference_paint_page(page.data(), entries[k].text.c_str(), painted_attribute(fore, back));
             r.tick();
             ASSERT_TRUE(r.m.read_page() == page) << "round " << round << " pass " << pass;
             ASSERT_TRUE(r.t.outside.empty());

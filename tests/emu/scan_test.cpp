@@ -1,9 +1,9 @@
-// The pass's own cases on the real program: the test bed's table of pages
-// (tests/shared/scan_cases.h), the attribute composed from the colours, and
-// screen_end anywhere, each tick through the INT 1Ch entry of KROMALT.COM
-// installed with a keyword file. What the DOS pass paints is held cell by
-// cell; everything but those attribute bytes must stay as it was, and no
-// byte of the page is read twice in a tick.
+// The pass's own cases on the real program (tests/shared/scan_cases.h,
+// which the test bed runs too): the pages, the attribute composed from the
+// colours, and screen_end anywhere, each tick through the INT 1Ch entry of
+// KROMALT.COM installed with a keyword file. What the DOS pass paints is
+// held cell by cell; everything but those attribute bytes must stay as it
+// was, and no byte of the page is read twice in a tick.
 #include "machine.h"
 #include "tests/shared/scan_cases.h"
 
@@ -88,10 +88,7 @@ TEST(Scan, FixturePagesOnTheRealProgram)
 
 TEST(Scan, AttributeComposedFromTheColours)
 {
-    const struct { const char *fore, *back; uint8_t attr; } cases[] = {
-        {"bred", "+red", 0xC4}, {"+yellow", "bblue", 0x1E}, {"+bwhite", "+bwhite", 0xFF}, {"black", "black", 0x00},
-    };
-    for (const auto &c : cases) {
+    for (const attribute_case &c : attribute_cases) {
         Installed k(std::string("DIR ") + c.fore + " " + c.back + "\r\n");
         EXPECT_EQ(k.tick(with(blank_page(), 100, "DIR"), c.attr), (std::set<int>{100, 101, 102})) << c.fore;
     }
@@ -99,18 +96,7 @@ TEST(Scan, AttributeComposedFromTheColours)
 
 TEST(Scan, ScreenEndAnywhere)
 {
-    struct Case { uint16_t segment, offset; const char *keyword; int cell; const char *text; std::set<int> painted; };
-    const Case cases[] = {
-        {0, 0, "ab", 0, "ab", {}},                          // null: nothing examined
-        {0xB000, 0x8F9F, "ab", 0, "ab", {0, 1}},            // the same end in another segment
-        {0xB800, 0x0002, "a", 0, "aa", {0}},                // inside cell 1's character byte
-        {0xB800, 0xFFFF, "ab", 1999, "a", {}},              // past the page: still only the page
-        {0xB800, 0x0F98, "KROMALT", 1990, "KROMALT", {}},   // cell 1996 not below the end: cut
-        {0xB800, 0x0F99, "KROMALT", 1990, "KROMALT", {1990, 1991, 1992, 1993, 1994, 1995, 1996}},
-        {0xB800, 0x0F9A, "abc", 1994, "abcabc", {1994, 1995, 1996}},
-        {0xB800, 0x0F9B, "abc", 1994, "abcabc", {1994, 1995, 1996}},   // odd: cell 1997 the last examined
-    };
-    for (const Case &c : cases) {
+    for (const screen_end_case &c : screen_end_cases) {
         Installed k(std::string(c.keyword) + " +yellow blue\r\n");
         k.set_screen_end(c.segment, c.offset);
         EXPECT_EQ(k.tick(with(blank_page(), c.cell, c.text), 0x1E), c.painted)

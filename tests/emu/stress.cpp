@@ -1,7 +1,7 @@
 // Many ticks of the real KROMALT.COM on random input: keyword files,
 // screens, video modes, foreground registers, and ticks during the
 // start-up too. After every pass the page must equal the literal pass
-// (tests/shared/reference_pass.h) over the same table; after
+// (checker/reference_pass.h) over the same table; after
 // every tick the interrupted program must get everything back, with at
 // most 8 bytes used on its stack, nothing written outside attribute bytes
 // and the resident block, and not one instruction of the resident part run
@@ -153,12 +153,12 @@ Page random_screen(Rng &r, const KeywordFile &f)
     const uint32_t kind = r.below(100);
     std::string cells;
     if (kind < 5) {
-        cells.assign(2000, ' ');
+        cells.assign(page_cells, ' ');
     } else if (kind < 12) {
         char c = f.groups.empty() ? f.alphabet[0] : f.groups[r.below((uint32_t)f.groups.size())].keyword[0];
-        cells.assign(2000, c);
+        cells.assign(page_cells, c);
     } else {
-        while (cells.size() < 2000) {
+        while (cells.size() < page_cells) {
             uint32_t piece = r.below(100);
             if (piece < 35 && !f.groups.empty()) {
                 cells += f.groups[r.below((uint32_t)f.groups.size())].keyword;
@@ -176,7 +176,7 @@ Page random_screen(Rng &r, const KeywordFile &f)
             }
         }
     }
-    for (uint32_t i = 0; i < 2000; ++i) {
+    for (uint32_t i = 0; i < page_cells; ++i) {
         p[2 * i] = (uint8_t)cells[i];
         p[2 * i + 1] = one_attr ? attr : (uint8_t)r.bits();
     }
@@ -188,7 +188,7 @@ void scribble(Rng &r, const KeywordFile &f, Page &p)
 {
     Page fresh = random_screen(r, f);
     for (uint32_t n = 1 + r.below(20); n > 0; --n) {
-        uint32_t at = 2 * r.below(2000), length = 2 * (1 + r.below(30));
+        uint32_t at = 2 * r.below(page_cells), length = 2 * (1 + r.below(30));
         for (uint32_t i = at; i < at + length && i < page_bytes; ++i)
             p[i] = fresh[i];
     }

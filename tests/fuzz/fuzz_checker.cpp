@@ -17,7 +17,7 @@
 #include "fuzz_check.h"
 #include "keywords/keyword_table.h"
 #include "tests/bed/sim.h"
-#include "tests/shared/reference_pass.h"
+#include "checker/reference_pass.h"
 
 void checker_advice(conversion, char *text, uint16_t size)
 {
@@ -73,15 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (uint8_t i = 0; i < keyword_count; ++i) {
         bool painted[checker_pass_text_max];
         checker_painted_by(keyword_table[i].keyword_text, text, length, painted);
-        uint8_t page[4000];
-        for (unsigned cell = 0; cell < 2000; ++cell) {
+        uint8_t page[text_page_bytes];
+        for (unsigned cell = 0; cell < text_page_cells; ++cell) {
             page[2 * cell] = ' ';
             page[2 * cell + 1] = 0x07;
         }
         for (uint8_t k = 0; k < length; ++k)
             page[2 * (k + 1)] = (uint8_t)text[k];
         if (keyword_table[i].keyword_text[0] != '\0')
-            reference_paint(page, keyword_table[i].keyword_text, 0x0F, 0x04, 0xB8000 + 3999);
+            reference_paint_page(page, keyword_table[i].keyword_text, painted_attribute(0x0F, 0x04));
         for (uint8_t k = 0; k < length; ++k)
             FUZZ_CHECK(painted[k] == (page[2 * (k + 1) + 1] == 0x4F), "\"%s\": cell %u", keyword_table[i].keyword_text,
                        k);

@@ -39,8 +39,8 @@ enum : uint32_t {
     foreground_segment = 0x3000,
     foreground_stack = 0x4000,
     foreground_sp = 0x0100,
-    page_start = 0xB8000,
-    page_bytes = 4000,
+    page_start = text_page_segment * 16u,
+    page_bytes = text_page_bytes,
     bios_video_mode = 0x449,
 };
 
@@ -232,7 +232,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         uint8_t next = 0xFF;
         uc_mem_read(machine.uc, machine.at("scan_state"), &next, 1);
         FUZZ_CHECK(next == current, "tick %d: current_keyword %u, expected %u", tick, next, current);
-        FUZZ_CHECK(machine.page_reads <= 2000, "tick %d: %u reads of the page", tick, machine.page_reads);
+        FUZZ_CHECK(machine.page_reads <= text_page_cells, "tick %d: %u reads of the page", tick, machine.page_reads);
         for (uint32_t cell = 0; cell < page_bytes / 2; ++cell)
             FUZZ_CHECK(machine.char_reads[cell] <= 1, "tick %d: cell %u's character read %u times", tick, cell,
                        machine.char_reads[cell]);

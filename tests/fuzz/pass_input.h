@@ -1,5 +1,4 @@
-// The input of both pass targets (scan on the test bed, tick on the real
-// program): screen_end (offset, segment; little-endian), keyword_count
+// The input of the tick target and its edge test: screen_end (offset, segment; little-endian), keyword_count
 // (taken modulo capacity + 1), the first current_keyword, a count of
 // passes, a flag byte, then per entry fore_attr, back_attr and 21 bytes of
 // text, then the page. With bit 0 of the flags set, each page character

@@ -1,154 +1,129 @@
 #include <gtest/gtest.h>
 
+#include "tests/shared/install_cases.h"
 #include "tests/shared/sim_helpers.h"
+#include "keywords/keyword_table.h"
 #include "startup/startup.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 
 // What the resize leaves behind: the block, the memory-top field at PSP:2
-// and the size handed to 31h. The memory-top field is written before the
-// resize, so a refusal must put it back.
+// and the size handed to 31h.
 TEST(Install, ResizeAcceptedRefusedOrNothingToShrink)
 {
-    const struct {
-        const char *name;
-        uint16_t block, image, resident;
-        bool refuse;
-        std::vector<std::string> resizes;   // the 4Ah calls made
-        uint16_t kept;
-    } cases[] = {
-        {"accepted", 0x8000, 0x0280, 0x01A3, false, {"4A 1000 01A3"}, 0x01A3},
-        {"refused: the whole block kept, never 0FFFFh", 0x8000, 0x0280, 0x0200, true, {"4A 1000 0200"}, 0x8000},
-        {"block exactly the image: the transient part still goes back", 0x0280, 0x0280, 0x0200, false,
-         {"4A 1000 0200"}, 0x0200},
-        {"nothing to shrink: no resize", 0x0200, 0x0200, 0x0200, false, {}, 0x0200},
-    };
-    for (const auto &k : cases) {
+    for (const resize_case &k : resize_cases) {
         sim_config c = config_with(" x y");
-        c.block_paragraphs = k.block;
-        c.image_paragraphs = k.image;
-        c.resident_fixed_paragraphs = k.resident;
+        c.block_paragraphs = k.block == block_size::larger ? 0x8000 : k.block == block_size::the_image ? 0x0280 : 0x0200;
+        c.image_paragraphs = k.block == block_size::the_resident_part ? 0x0200 : 0x0280;
+        c.resident_fixed_paragraphs = k.block == block_size::larger ? 0x01A3 : 0x0200;
         c.refuse_resize = k.refuse;
         sim_result r = sim_run(c);
-        std::vector<std::string> resizes;
+        std::vector<std::string> resizes, want;
         for (const std::string &call : r.calls)
             if (call.rfind("4A", 0) == 0)
                 resizes.push_back(call);
-        EXPECT_EQ(resizes, k.resizes) << k.name;
+        if (k.resized) {
+            char call[16];
+            std::snprintf(call, sizeof call, "4A 1000 %04X", c.resident_fixed_paragraphs);
+            want.push_back(call);
+        }
+        const uint16_t kept = k.whole_block_kept ? c.block_paragraphs : c.resident_fixed_paragraphs;
+        EXPECT_EQ(resizes, want) << k.name;
         EXPECT_EQ(r.end, sim_end::kept) << k.name;
         EXPECT_EQ(r.status, 0) << k.name;
-        EXPECT_EQ(r.kept_paragraphs, k.kept) << k.name;
-        EXPECT_EQ(sim_block_paragraphs(), k.kept) << k.name;
-        EXPECT_EQ(psp_memory_top(), c.psp + k.kept) << k.name;
+        EXPECT_EQ(r.kept_paragraphs, kept) << k.name;
+        EXPECT_EQ(sim_block_paragraphs(), kept) << k.name;
+        EXPECT_EQ(psp_memory_top(), c.psp + kept) << k.name;
     }
 }
 
-// Only the loaded entries stay: the table is the resident part's last, and
-// the size kept ends at its last loaded entry, rounded up to a paragraph.
 TEST(Install, KeptSizeFollowsTheEntriesLoaded)
 {
-    const struct {
-        const char *name, *tail, *file;
-        uint16_t extra;   // paragraphs kept past the fixed part
-    } cases[] = {
-        {"no file", " NOFILE.TXT", "", 0},
-        {"two words", " KEYS.TXT more", "a red blue\n", 0},
-        {"empty file", " KEYS.TXT", "", 0},
-        {"one entry: 24 bytes", " KEYS.TXT", "a red blue\n", 2},
-        {"two entries: 48 bytes", " KEYS.TXT", "a red blue\nb red blue\n", 3},
-        {"seven, as the example: 168 bytes", " KEYS.TXT", "a red blue\nb red blue\nc red blue\nd red blue\n"
-                                                          "e red blue\nf red blue\ng red blue\n", 11},
-    };
-    for (const auto &k : cases) {
-        sim_config c = config_with(k.tail, "KEYS.TXT", k.file);
+    std::ifstream example(KROMALT_EXAMPLES "/KEYWORDS.TXT", std::ios::binary);
+    const std::string example_text((std::istreambuf_iterator<char>(example)), {});
+    ASSERT_FALSE(example_text.empty());
+    for (const kept_size_case &k : kept_size_cases(example_text)) {
+        sim_config c = config_with(k.tail, "K.TXT", k.file);
         sim_result r = sim_run(c);
         EXPECT_EQ(r.end, sim_end::kept) << k.name;
-        EXPECT_EQ(r.kept_paragraphs, c.resident_fixed_paragraphs + k.extra) << k.name;
+        EXPECT_EQ(keyword_count, k.entries) << k.name;
+        // The test bed's table starts on a paragraph.
+        EXPECT_EQ(r.kept_paragraphs, c.resident_fixed_paragraphs + (k.entries * sizeof(keyword_entry) + 15) / 16)
+            << k.name;
         EXPECT_EQ(sim_block_paragraphs(), r.kept_paragraphs) << k.name;
     }
-    std::string full;
-    for (int i = 0; i < 40; ++i)
-        full += "word" + std::to_string(i) + " red blue\n";
-    sim_config c = config_with(" KEYS.TXT", "KEYS.TXT", full);
-    sim_result r = sim_run(c);
-    ASSERT_EQ(keyword_count, keyword_capacity);
-    EXPECT_EQ(r.kept_paragraphs, c.resident_fixed_paragraphs + keyword_capacity * 24 / 16) << "a full table";
 }
 
-// The environment goes back to DOS before the vector is hooked, and
-// PSP:2Ch then says there is none; refused, both stay as they were.
 TEST(Install, EnvironmentGivenBackOrLeftAsItWas)
 {
-    for (bool refuse : {false, true}) {
+    for (const environment_case &k : environment_cases) {
         sim_config c = config_with(" KEYS.TXT", "KEYS.TXT", "a red blue\n");
-        c.environment = 0x0F80;
-        c.refuse_free = refuse;
+        c.environment = k.has_environment ? 0x0F80 : 0;
+        c.refuse_free = k.refuse;
         sim_result r = sim_run(c);
-        EXPECT_EQ(r.end, sim_end::kept) << refuse;
-        EXPECT_EQ(r.status, 0) << refuse;
+        EXPECT_EQ(r.end, sim_end::kept) << k.name;
+        EXPECT_EQ(r.status, 0) << k.name;
         const std::vector<std::string> s = steps(r);
         const auto hook = std::find(s.begin(), s.end(), "25 1C 1000:0123");
-        EXPECT_NE(std::find(s.begin(), hook, "49 0F80"), hook) << refuse;
-        EXPECT_EQ(psp_environment(), refuse ? 0x0F80 : 0) << refuse;
-        EXPECT_EQ(r.kept_paragraphs, 0x0202) << refuse;
-        EXPECT_EQ(sim_vector(timer_tick_vector).offset, sim_handler_address.offset) << refuse;
+        const auto freed = std::find(s.begin(), s.end(), "49 0F80");
+        if (k.has_environment) {
+            EXPECT_LT(freed, hook) << k.name;
+        } else {
+            for (const std::string &call : r.calls)
+                EXPECT_NE(call.rfind("49", 0), 0u) << k.name << ": " << call;
+        }
+        EXPECT_EQ(psp_environment(), k.refuse ? 0x0F80 : 0) << k.name;
+        EXPECT_EQ(r.kept_paragraphs, 0x0202) << k.name;
+        EXPECT_EQ(sim_vector(timer_tick_vector).offset, sim_handler_address.offset) << k.name;
     }
-    // None to give back: no call.
-    sim_result r = sim_run(config_with(" a b"));
-    for (const std::string &call : r.calls)
-        EXPECT_NE(call.rfind("49", 0), 0u) << call;
 }
 
 TEST(Install, KeepThatReturnsUnhooksAndFails)
 {
-    sim_config c = config_with(" KEYS.TXT", "KEYS.TXT", "DIR red blue\n");
-    c.keep_returns = true;
-    c.stdout_is_console = false;
-    sim_result r = sim_run(c);
-    EXPECT_EQ(r.end, sim_end::terminated);
-    EXPECT_EQ(r.status, 1);
-    // Standard output was closed for the keep: the console, opened afresh
-    // as handles 0 and 1, is told; 4Ch closes them again.
-    EXPECT_EQ(r.output, banner_line + dos_lines("DIR red blue\n"));
-    EXPECT_EQ(r.console, "cannot stay resident\r\n");
-    far_ptr v = sim_vector(timer_tick_vector);
-    EXPECT_EQ(v.segment, 0xF000);
-    EXPECT_EQ(v.offset, 0xFF53);
-    std::vector<std::string> s = steps(r);
-    ASSERT_GE(s.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(s.end() - 5, s.end()),
-              (std::vector<std::string>{"31 00 0202", "25 1C F000:FF53", "3D01 CON", "3D01 CON", "4C 01"}));
+    for (const keep_returns_case &k : keep_returns_cases) {
+        sim_config c = config_with(k.tail, "K.TXT", k.file);
+        c.keep_returns = true;
+        c.stdout_is_console = false;
+        sim_result r = sim_run(c);
+        EXPECT_EQ(r.end, sim_end::terminated) << k.name;
+        EXPECT_EQ(r.status, 1) << k.name;
+        // Standard output was closed for the keep: the console, opened
+        // afresh as handles 0 and 1, is told; 4Ch closes them again.
+        EXPECT_EQ(r.output, banner_line + k.echo) << k.name;
+        EXPECT_EQ(r.console, "cannot stay resident\r\n") << k.name;
+        far_ptr v = sim_vector(timer_tick_vector);
+        EXPECT_EQ(v.segment, 0xF000) << k.name;
+        EXPECT_EQ(v.offset, 0xFF53) << k.name;
+        std::vector<std::string> s = steps(r);
+        ASSERT_GE(s.size(), 5u) << k.name;
+        char keep[16];
+        std::snprintf(keep, sizeof keep, "31 00 %04X",
+                      (unsigned)(c.resident_fixed_paragraphs + (k.entries * sizeof(keyword_entry) + 15) / 16));
+        EXPECT_EQ(std::vector<std::string>(s.end() - 5, s.end()),
+                  (std::vector<std::string>{keep, "25 1C F000:FF53", "3D01 CON", "3D01 CON", "4C 01"}))
+            << k.name;
+    }
 }
 
-// Whatever the parent left open is closed just before the hook, after the
-// last byte of the echo went out: a redirected echo file, the extra
-// console handle some shells hand over, handles above a free one.
+// On the test bed's PSP table, with the echo to the console and to a file.
 TEST(Install, EveryOpenHandleIsClosedJustBeforeTheHook)
 {
     const uint8_t free = handle_unused;
-    const struct {
-        const char *name;
-        std::vector<uint8_t> handles;
-        uint16_t count;
-        std::vector<std::string> closes;
-    } cases[] = {
-        {"the five standard ones", {1, 1, 1, 0, 2}, 20, {"3E 0", "3E 1", "3E 2", "3E 3", "3E 4"}},
-        {"echo redirected, a sixth on CON, one past a gap",
-         {1, 7, 1, 0, 2, 1, free, free, free, 9}, 20,
-         {"3E 0", "3E 1", "3E 2", "3E 3", "3E 4", "3E 5", "3E 9"}},
-        {"standard ones closed by the parent", {free, free, free, 0, 2}, 20, {"3E 3", "3E 4"}},
-        {"entries past the table's size are not handles", {1, 1, 1, 0, 2, 1, free, 1}, 7,
-         {"3E 0", "3E 1", "3E 2", "3E 3", "3E 4", "3E 5"}},
-    };
-    for (const auto &k : cases) {
+    for (const open_handles_case &k : open_handles_cases) {
+        std::vector<std::string> want;
+        for (uint16_t h : k.closed)
+            want.push_back("3E " + std::to_string(h));
         for (bool console : {true, false}) {
             sim_config c = config_with(" KEYS.TXT", "KEYS.TXT", "DIR red blue\n");
-            c.handles = k.handles;
+            c.handles = k.entries;
             c.handle_count = k.count;
             c.stdout_is_console = console;
             sim_result r = sim_run(c);
             EXPECT_EQ(r.end, sim_end::kept) << k.name;
-            if (k.handles[1] != free) {
+            if (k.entries[1] != free) {
                 EXPECT_EQ(r.output, banner_line + dos_lines("DIR red blue\n")) << k.name;
             }
             // The calls from the last write to the hook: the closes.
@@ -159,9 +134,9 @@ TEST(Install, EveryOpenHandleIsClosedJustBeforeTheHook)
             const auto look = std::find(r.calls.begin(), r.calls.end(), "35 1C");
             const auto handlers = std::find(r.calls.begin(), r.calls.end(), "25 24 1000:011E");
             std::vector<std::string> closes(std::max(r.calls.begin() + (long)last_write, handlers) + 1, look);
-            EXPECT_EQ(closes, k.closes) << k.name << (console ? ", console" : ", file");
+            EXPECT_EQ(closes, want) << k.name << (console ? ", console" : ", file");
             for (uint16_t h = 0; h < sim_handle_count; ++h)
-                EXPECT_EQ(sim_psp_bytes[sim_handle_table + h], h < k.count || h >= k.handles.size() ? free : k.handles[h])
+                EXPECT_EQ(sim_psp_bytes[sim_handle_table + h], h < k.count || h >= k.entries.size() ? free : k.entries[h])
                     << k.name << ": handle " << h;
             EXPECT_EQ(sim_open_handles(), 0u) << k.name;
         }
@@ -201,9 +176,8 @@ TEST(Install, NothingThatCanEndTheStartComesAfterTheHook)
     }
 }
 
-// A Ctrl-C that DOS sees at any call of a start, and a critical error
-// answered Abort at any close, leave the machine as it was or the copy
-// resident: never the vector hooked by a program that DOS then ended.
+// The ways DOS ends a start (tests/shared/install_cases.h) at each call
+// of a start with an environment, the echo to a file and a sixth handle.
 TEST(Install, AStartThatDosEndsLeavesTheTickAsItWas)
 {
     sim_config c = config_with(" KEYS.TXT", "KEYS.TXT", "DIR red blue\n");
@@ -214,14 +188,14 @@ TEST(Install, AStartThatDosEndsLeavesTheTickAsItWas)
     const far_ptr bios = {0xFF53, 0xF000};
     bool ignored = false, failed = false;
     for (unsigned at = 1; at <= calls.size(); ++at) {
-        for (bool critical_error : {false, true}) {
-            if (critical_error && calls[at - 1].rfind("3E ", 0) != 0)
+        for (const dos_end_case &e : dos_end_cases) {
+            if (e.closes_only && calls[at - 1].rfind("3E ", 0) != 0)
                 continue;
             sim_config k = c;
-            (critical_error ? k.critical_error_at_call : k.break_at_call) = at;
+            (e.critical_error ? k.critical_error_at_call : k.break_at_call) = at;
             const sim_result r = sim_run(k);
             const far_ptr tick = sim_vector(timer_tick_vector);
-            const std::string row = calls[at - 1] + (critical_error ? ", critical error" : ", Ctrl-C");
+            const std::string row = calls[at - 1] + ", " + e.name;
             if (r.end == sim_end::kept) {
                 EXPECT_TRUE(tick.segment == sim_handler_address.segment && tick.offset == sim_handler_address.offset)
                     << row;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/bed/memory_sim.h"
+#include "tests/shared/remover_cases.h"
 #include "remover/remover.h"
 
 namespace {
@@ -206,47 +207,46 @@ TEST_F(Remover, RefusesWhenTheTickIsNotExactlyTheCopysEntry)
     }
 }
 
-// Blocks that hold the header's bytes but are no resident copy. The tick
-// is pointed at each one's "entry" in turn: nothing is freed, no vector is
-// set, and with no real copy beside it the answer is "not resident".
+// The look-alikes (tests/shared/remover_cases.h), each laid out byte by
+// byte after DOS's own blocks.
 TEST_F(Remover, LookAlikesAreNeverTakenForACopy)
 {
     const far_ptr saved = bios_tick;
-    const struct {
-        const char *name;
-        uint16_t owner;         // self, another PSP, or 0 (free)
-        uint16_t paragraphs;
-        void (*spoil)(uint16_t psp);
-    } cases[] = {
-        {"owned by another program", 0x0200, copy_paragraphs, nullptr},
-        {"a free block still holding a removed copy", 0, copy_paragraphs, nullptr},
-        {"the bytes as data, not after the jump (an editor with the file open)", self, copy_paragraphs,
-         [](uint16_t psp) {
-             for (uint16_t i = 0; i < sizeof(resident_header); ++i) {
-                 sim_poke8(psp, (uint16_t)(0x803 + i), sim_peek8(psp, (uint16_t)(0x103 + i)));
-                 sim_poke8(psp, (uint16_t)(0x103 + i), 0x90);
-             }
-         }},
-        {"no INT 20h at the block's start", self, copy_paragraphs, [](uint16_t psp) { sim_poke8(psp, 0, 0x90); }},
-        {"another layout version", self, copy_paragraphs,
-         [](uint16_t psp) { sim_poke8(psp, at_version, resident_layout_version + 1); }},
-        {"a signature byte differs", self, copy_paragraphs,
-         [](uint16_t psp) { sim_poke8(psp, resident_header_offset + 5, 'Z'); }},
-        {"its entry lies outside the block", self, copy_paragraphs,
-         [](uint16_t psp) { sim_poke16(psp, at_entry, copy_paragraphs * 16); }},
-        {"its saved vector points into the block itself", self, copy_paragraphs,
-         [](uint16_t psp) {
-             sim_poke16(psp, at_vector, 0x0200);
-             sim_poke16(psp, at_vector + 2, psp);
-         }},
-    };
-    for (const auto &c : cases) {
+    for (const look_alike_case &c : look_alike_cases) {
         SetUp();
         dos_blocks();
-        const uint16_t psp = add_block(c.owner, c.paragraphs);
+        const uint16_t owner = c.kind == look_alike::another_owner ? 0x0200
+                               : c.kind == look_alike::free_block  ? 0
+                                                                   : self;
+        const uint16_t psp = add_block(owner, copy_paragraphs);
         put_copy_image(psp, saved);
-        if (c.spoil)
-            c.spoil(psp);
+        switch (c.kind) {
+        case look_alike::another_owner:
+        case look_alike::free_block:
+            break;
+        case look_alike::not_after_the_jump:
+            for (uint16_t i = 0; i < sizeof(resident_header); ++i) {
+                sim_poke8(psp, (uint16_t)(0x803 + i), sim_peek8(psp, (uint16_t)(0x103 + i)));
+                sim_poke8(psp, (uint16_t)(0x103 + i), 0x90);
+            }
+            break;
+        case look_alike::no_int_20h:
+            sim_poke8(psp, 0, 0x90);
+            break;
+        case look_alike::another_layout_version:
+            sim_poke8(psp, at_version, resident_layout_version + 1);
+            break;
+        case look_alike::a_signature_byte_differs:
+            sim_poke8(psp, resident_header_offset + 5, 'Z');
+            break;
+        case look_alike::entry_outside_the_block:
+            sim_poke16(psp, at_entry, copy_paragraphs * 16);
+            break;
+        case look_alike::saved_vector_into_the_block:
+            sim_poke16(psp, at_vector, 0x0200);
+            sim_poke16(psp, at_vector + 2, psp);
+            break;
+        }
         free_rest();
         const far_ptr entry_like = {sim_peek16(psp, at_entry), psp};
         sim_set_memory_vector(timer_tick_vector, entry_like);

@@ -89,18 +89,16 @@ TEST_F(Scan, FixturePages)
     }
 }
 
-TEST_F(Scan, AttributeComposition)
+// Through the loader, as a start resolves the names.
+TEST_F(Scan, AttributeComposedFromTheColours)
 {
-    const uint8_t cases[][3] = {
-        {0x84, 0x0C, 0xC4}, {0x0E, 0x81, 0x1E}, {0x8F, 0x8F, 0xFF}, {0x00, 0x00, 0x00},
-    };
-    for (const auto &c : cases) {
+    for (const attribute_case &c : attribute_cases) {
+        sim_run(config_with(" K", "K", std::string("DIR ") + c.fore + " " + c.back + "\r\n"));
         blank_page();
-        set_keywords({"DIR"}, c[0], c[1]);
         put(100, "DIR");
         // The whole attribute byte on each of the keyword's three cells,
         // and on none beside them.
-        EXPECT_EQ(tick_and_collect(c[2]), (std::set<int>{100, 101, 102}));
+        EXPECT_EQ(tick_and_collect(c.attr), (std::set<int>{100, 101, 102})) << c.fore;
     }
 }
 
@@ -162,7 +160,20 @@ TEST_F(Scan, TextModesOnly)
     }
 }
 
-TEST_F(Scan, NullOrShortScreenEnd)
+TEST_F(Scan, ScreenEndAnywhere)
+{
+    for (const screen_end_case &c : screen_end_cases) {
+        blank_page();
+        set_keywords({c.keyword});
+        put(c.cell, c.text);
+        screen_end = far_ptr{c.offset, c.segment};
+        EXPECT_EQ(tick_and_collect(0x1E), c.painted)
+            << c.keyword << " with the end at " << std::hex << c.segment << ":" << c.offset;
+    }
+}
+
+// Whatever the end, the keywords take their turns.
+TEST_F(Scan, TheTurnMovesOnWithANullEnd)
 {
     set_keywords({"ab", "cd"});
     put(0, "ab cd");
@@ -171,31 +182,16 @@ TEST_F(Scan, NullOrShortScreenEnd)
     EXPECT_EQ(scan_state.current_keyword, 1);
     EXPECT_EQ(tick_and_collect(0x1D), std::set<int>{});
     EXPECT_EQ(scan_state.current_keyword, 0);
-
-    // Compared by linear address: the same end in another segment.
-    screen_end = far_ptr{0x8F9F, 0xB000};
-    EXPECT_EQ(tick_and_collect(0x1E), (std::set<int>{0, 1}));
-    // An end inside cell 1's character byte stops before cell 1.
-    screen_end = far_ptr{0x0002, 0xB800};
-    set_keywords({"a"});
-    scan_state.current_keyword = 0;
-    blank_page();
-    put(0, "aa");
-    EXPECT_EQ(tick_and_collect(0x1E), (std::set<int>{0}));
 }
 
-TEST_F(Scan, EndBeyondThePageStaysInThePage)
-{
-    set_keywords({"ab"});
-    put(1999, "a");
-    screen_end = far_ptr{0xFFFF, 0xB800};
-    EXPECT_EQ(tick_and_collect(0x1E), std::set<int>{});
-    EXPECT_FALSE(sim_page_fault);
-}
-
-TEST_F(Scan, MatchesTheReferenceOnRandomPages)
+// On the test bed the pass is the reference itself, so this holds what
+// the tick body does around it: the turn, the end of the scan from
+// screen_end, the attribute from the colours.
+TEST_F(Scan, TheTickBodyMatchesTheReferenceTickOnRandomPages)
 {
     std::mt19937 random(1234);
+    const far_ptr ends[] = {{0x0F9F, 0xB800}, {0, 0}, {0x8F9F, 0xB000}, {0xFFFF, 0xB800}, {0x0F98, 0xB800},
+                            {0x0F9B, 0xB800}, {0x0002, 0xB800}, {0x0000, 0xB800}, {0x7FFF, 0xB000}};
     // Keywords draw from the first three and sometimes the last; pages
     // from all five, NUL included.
     const char alphabet[5] = {'a', 'b', 'a', '\0', '\xC4'};
@@ -210,6 +206,7 @@ TEST_F(Scan, MatchesTheReferenceOnRandomPages)
             words.push_back(w);
         }
         set_keywords(words, (uint8_t)random(), (uint8_t)random());
+        screen_end = ends[random() % (sizeof ends / sizeof ends[0])];
         for (int i = 0; i < text_page_bytes; ++i)
             sim_text_page[i] = (i % 2 == 0) ? (uint8_t)alphabet[random() % 5] : (uint8_t)random();
 

@@ -1,11 +1,14 @@
-// The pages of the pass's own cases, shared by the test bed's tests and
-// those of the real program in the emulator: a keyword, the text written
-// at a cell of a blank page, and the cells it must paint.
+// The pass's own cases, shared by the test bed's tests and those of the
+// real program in the emulator (tests/host/scan_test.cpp,
+// tests/emu/scan_test.cpp): the pages, the attribute, screen_end.
 #pragma once
 
+#include <stdint.h>
 #include <set>
 #include <string>
 
+// A keyword, the text written at a cell of a blank page, and the cells
+// it must paint.
 struct page_case {
     const char *keyword;
     int cell;
@@ -46,4 +49,42 @@ const page_case page_cases[] = {
     {"KROMALT", 1993, "KROMALT", {1993, 1994, 1995, 1996, 1997, 1998, 1999}},
     {"KROMALT", 1994, "KROMAL", {}},
     {"abc", 1996, "xabc", {1997, 1998, 1999}},
+};
+
+// The attribute byte composed from a group's colours: the names in the
+// keyword file and the byte every cell of the keyword gets, the whole
+// byte (a bright background, blink on some adapters, left as asked).
+struct attribute_case {
+    const char *fore, *back;
+    uint8_t attr;
+};
+
+const attribute_case attribute_cases[] = {
+    {"bred", "+red", 0xC4},
+    {"+yellow", "bblue", 0x1E},
+    {"+bwhite", "+bwhite", 0xFF},
+    {"black", "black", 0x00},
+};
+
+// screen_end anywhere: the keyword, the text at a cell of a blank page,
+// and the cells painted with the end at segment:offset. A cell is
+// examined while its character byte lies below the end, by linear
+// address, and never past the page.
+struct screen_end_case {
+    uint16_t segment, offset;
+    const char *keyword;
+    int cell;
+    const char *text;
+    std::set<int> painted;
+};
+
+const screen_end_case screen_end_cases[] = {
+    {0, 0, "ab", 0, "ab", {}},                          // null: nothing examined
+    {0xB000, 0x8F9F, "ab", 0, "ab", {0, 1}},            // the same end in another segment
+    {0xB800, 0x0002, "a", 0, "aa", {0}},                // inside cell 1's character byte
+    {0xB800, 0xFFFF, "ab", 1999, "a", {}},              // past the page: still only the page
+    {0xB800, 0x0F98, "KROMALT", 1990, "KROMALT", {}},   // cell 1996 not below the end: cut
+    {0xB800, 0x0F99, "KROMALT", 1990, "KROMALT", {1990, 1991, 1992, 1993, 1994, 1995, 1996}},
+    {0xB800, 0x0F9A, "abc", 1994, "abcabc", {1994, 1995, 1996}},
+    {0xB800, 0x0F9B, "abc", 1994, "abcabc", {1994, 1995, 1996}},   // odd: cell 1997 the last examined
 };

@@ -18,7 +18,7 @@
 #include "png_read.h"
 #include "tests/shared/checker_cases.h"
 #include "tests/shared/sim_helpers.h"
-#include "tests/shared/reference_pass.h"
+#include "checker/reference_pass.h"
 #include "text_screen.h"
 
 namespace {

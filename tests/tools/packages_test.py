@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Each command asks for the packages it uses, and `make` needs neither
-DOSBox nor an X server: the Makefile's own commands, run with a
-`dpkg-query` on PATH that reports packages missing.
+"""Each command asks for the packages it uses, `make` needs neither
+DOSBox nor an X server and `make dist` no emulator: the Makefile's own
+commands, run with a `dpkg-query` on PATH that reports packages missing.
 
   packages_test.py SOURCE_DIR WORK_DIR
 
@@ -22,6 +22,11 @@ SOURCE = WORK = None
 # emulator) may ask for.
 NOT_FOR_MAKE = ("dosbox", "xvfb", "x11-apps", "libunicorn-dev",
                 "libgtest-dev", "zip", "mtools", "clang")
+
+# The package's figures come from the link map: `make dist` needs no
+# emulator, GoogleTest or capstone, and no DOSBox.
+NOT_FOR_DIST = ("dosbox", "xvfb", "x11-apps", "pkg-config", "libunicorn-dev",
+                "libgtest-dev", "libcapstone-dev", "clang")
 
 DPKG_QUERY = """#!/bin/sh
 # dpkg-query -W -f=... PACKAGE: installed unless named in $FAKE_MISSING.
@@ -89,9 +94,10 @@ class Packages(unittest.TestCase):
         self.assertNotIn("dosbox", fuzz)
         self.assertIn("libunicorn-dev", fuzz)
         dist = asked_for("dist")
-        for name in ("zip", "mtools", "libunicorn-dev"):
+        for name in ("zip", "mtools"):
             self.assertIn(name, dist)
-        self.assertNotIn("dosbox", dist)
+        for name in NOT_FOR_DIST:
+            self.assertNotIn(name, dist)
         # Any file will do as the floppy: the packages come first.
         freedos = asked_for("check-freedos",
                             ["FREEDOS_IMAGE=" + os.path.join(SOURCE, "README.md")])
@@ -104,7 +110,7 @@ class Packages(unittest.TestCase):
             self.assertIn(name, check)
         self.assertFalse(os.path.exists(os.path.join(WORK, "apt-get.log")))
 
-    def test_make_builds_the_program_without_dosbox_or_x(self):
+    def test_make_and_dist_build_without_dosbox_x_or_the_emulator(self):
         build = os.path.join(WORK, "build")
         done = make("build", NOT_FOR_MAKE, build, jobs=4)
         self.assertEqual(done.returncode, 0, done.stdout[-3000:] +
@@ -116,6 +122,16 @@ class Packages(unittest.TestCase):
         with open(os.path.join(build, "CMakeCache.txt")) as f:
             cache = f.read()
         for entry in ("DOSBOX:", "XVFB:", "XWD:", "UNICORN", "GTest_DIR"):
+            self.assertNotIn(entry, cache)
+        # Then `make dist` in the same folder, still without the emulator.
+        done = make("dist", NOT_FOR_DIST, build, jobs=4)
+        self.assertEqual(done.returncode, 0, done.stdout[-3000:] +
+                         done.stderr[-3000:])
+        for name in ("KROMALT.ZIP", "KROMALT.IMG"):
+            self.assertTrue(os.path.getsize(os.path.join(build, "dist", name)), name)
+        with open(os.path.join(build, "CMakeCache.txt")) as f:
+            cache = f.read()
+        for entry in ("UNICORN", "CAPSTONE", "GTest_DIR"):
             self.assertNotIn(entry, cache)
         self.assertFalse(os.path.exists(os.path.join(WORK, "apt-get.log")))
 

@@ -18,7 +18,7 @@ struct screen_page {
     uint8_t bytes[screen_page_bytes];
     screen_page()
     {
-        for (unsigned c = 0; c < 2000; ++c) {
+        for (unsigned c = 0; c < screen_page_bytes / 2; ++c) {
             bytes[2 * c] = ' ';
             bytes[2 * c + 1] = 0x07;
         }

@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/page_geometry.h"
 #include "psf_font.h"
 
 enum : unsigned {
-    screen_columns = 80,
-    screen_rows = 25,
-    screen_page_bytes = 4000,   // a character and an attribute byte a cell
+    screen_columns = text_columns,
+    screen_rows = text_rows,
+    screen_page_bytes = text_page_bytes,
 };
 
 struct rgb_color {

@@ -1,12 +1,16 @@
 // The pass exactly as the algorithm is written, far pointers and all: the
-// one pass every other is held against (the test bed's, the DOS program's
-// in the emulator, the checker's picture), and the straightforward pass
-// the bench runs beside the program's (tests/emu/literal_pass.cpp builds
-// it for DOS). Plain C++ over <stdint.h> alone, no project headers, so
-// that any test, and a DOS build, can include it.
+// one pass every other is held against. The test bed paints with it
+// (so do kromalt-check's --screen and the host tests), the checker's
+// findings of painted cells run it over a line of text, the emulator
+// holds the DOS program's pass to it, and the bench runs it beside the
+// program's (tests/emu/literal_pass.cpp builds it for DOS). Plain C++
+// over <stdint.h> and the page's size alone, so that any program, test
+// or DOS build can include it.
 #pragma once
 
 #include <stdint.h>
+
+#include "platform/page_geometry.h"
 
 // The scanner's variables, as the algorithm names them; `Address` is
 // where a cell lies (a linear address here, a far pointer on DOS).
@@ -55,14 +59,14 @@ inline void reference_scan(Page &page, reference_scan_state<Address> &s, const c
 }
 
 struct reference_page {
-    uint8_t bytes[4000];
+    uint8_t bytes[text_page_bytes];
 };
 
 // A page at B800:0000 held in ordinary memory, cells by linear address.
 struct reference_linear_page {
     uint8_t *bytes;
     uint32_t end;
-    static constexpr uint32_t base = 0xB800u * 16u;
+    static constexpr uint32_t base = text_page_segment * 16u;
     uint32_t first() const { return base; }
     bool before_end(uint32_t a) const { return a < end; }
     static void next(uint32_t &a) { a += 2; }
@@ -70,21 +74,20 @@ struct reference_linear_page {
     void paint(uint32_t a, uint8_t attr) { bytes[a - base + 1] = attr; }
 };
 
-// One pass for `keyword` in the colours `fore` and `back` over a page at
-// B800:0000 held in `bytes`, up to `screen_end` given as a linear address.
-// Memory past the page's 4000 bytes is no part of the scan, whatever the
-// end says.
-inline void reference_paint(uint8_t *bytes, const char *keyword, uint8_t fore, uint8_t back, uint32_t screen_end)
+// One pass for `keyword` in attribute `attr` over a page at B800:0000
+// held in `bytes`, up to `screen_end` given as a linear address. Memory
+// past the page is no part of the scan, whatever the end says.
+inline void reference_paint(uint8_t *bytes, const char *keyword, uint8_t attr, uint32_t screen_end)
 {
     reference_linear_page page{bytes, screen_end};
-    if (page.end > reference_linear_page::base + 4000u)
-        page.end = reference_linear_page::base + 4000u;
+    if (page.end > reference_linear_page::base + text_page_bytes)
+        page.end = reference_linear_page::base + text_page_bytes;
     reference_scan_state<uint32_t> s{};
-    reference_scan(page, s, keyword, (uint8_t)((uint16_t)(back << 4) | fore));
+    reference_scan(page, s, keyword, attr);
 }
 
-// The pass over the whole page (screen_end at B800:0F9F) in attribute `attr`.
+// The pass over the whole page (screen_end at its last byte).
 inline void reference_paint_page(uint8_t *bytes, const char *keyword, uint8_t attr)
 {
-    reference_paint(bytes, keyword, attr, 0, 0xB8000u + 4000u - 1);
+    reference_paint(bytes, keyword, attr, reference_linear_page::base + text_page_bytes - 1);
 }

@@ -1,9 +1,10 @@
-/* KROMCHK.COM: one segment from the PSP, loaded at offset 100h, run where
- * it lies and never resident. Linked with --gc-sections from the same
- * objects as KROMALT's loader, so only what the checker calls is in. */
+/* KROMOFF.COM and KROMCHK.COM: one segment from the PSP, loaded at offset
+ * 100h, run where it lies and never resident. Each is linked with
+ * --gc-sections from the same objects as KROMALT, so only what the
+ * program calls is in. The build gives companion_stack_bytes (--defsym). */
 OUTPUT_FORMAT(binary)
 OUTPUT_ARCH(i386)
-ENTRY(checker_entry)
+ENTRY(companion_entry)
 
 SECTIONS
 {
@@ -25,7 +26,8 @@ SECTIONS
         *(.bss .bss.*) *(COMMON)
         /* Its own stack: DOS's may lie anywhere in a small block. */
         . = ALIGN(16);
-        . += 2048;
+        stack_bottom = ABSOLUTE(.);
+        . += companion_stack_bytes;
         stack_top = ABSOLUTE(.);
         bss_end = ABSOLUTE(.);
     }
@@ -37,4 +39,4 @@ SECTIONS
 
 /* DOSBox hands over SP = FFFEh whatever the block size, and the checks
  * run on that stack before ours exists. */
-ASSERT(bss_end <= 0xFE00, "KROMCHK.COM too big for its segment")
+ASSERT(bss_end <= 0xFE00, "the program is too big for its segment")
