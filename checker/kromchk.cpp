@@ -1,7 +1,8 @@
 // KROMCHK: the checker on the DOS machine, where keyword files are written.
-// KROMALT's own loader reads the file and echoes it as KROMALT does; the
-// file is then read once more for the checker's rules, and each finding
-// goes out on lines of at most 79 columns.
+// KROMALT's own loader reads the file and echoes it as KROMALT does (its
+// control bytes shown, shown_out_text.cpp); the file is then read once more
+// for the checker's rules, and each line of the report goes out on lines
+// of at most 79 columns.
 #include "checker/checker.h"
 #include "checker/kromchk.h"
 #include "keywords/keyword_table.h"
@@ -46,14 +47,12 @@ static char line_text[name_size + checker_text_size + 32];
     finish(status_unreadable);
 }
 
-// Bytes as the screen shows them; the control bytes a keyword may hold
-// would move the cursor or ring the bell, so they go out as '?'.
+// A finding's bytes: it shows a file's control bytes as "^[" already, so
+// the one left is the dash between two line numbers, drawn with the code
+// page's line.
 static void out_shown(char c)
 {
-    if (c == range_dash)
-        out_char('\xC4');
-    else
-        out_char((uint8_t)c < 0x20 ? '?' : c);
+    out_char(c == range_dash ? '\xC4' : c);
 }
 
 // At most line_width columns a line, broken at blanks; the lines after
