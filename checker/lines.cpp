@@ -1,6 +1,8 @@
 // Lines and words: the loader takes words three at a time whatever the
-// lines, so a line of two or four words, a comment or a phrase with blanks
-// shifts every group after it; the first line out of step is the finding.
+// lines, so a line of two or four words, a comment, a phrase with blanks,
+// a colour name with a blank in it or words run together with commas
+// shifts every group after it. The first line out of step is the finding;
+// after it each line is checked as the group written on it.
 #include "checker/color_advice.h"
 #include "checker/rules.h"
 #include "platform/strings.h"
@@ -136,6 +138,10 @@ void speak_for_line(const line_info &l)
                 group_spoken_for[i] = true;
 }
 
+// The rules about a whole line (noinline) stay out of check_lines, so
+// that their buffers are not on the stack beneath the group rules it
+// calls.
+
 // A line that opens as comments do elsewhere; its words still count.
 __attribute__((noinline)) bool check_comment_line(const line_info &l, bool layout, bool last)
 {
@@ -155,9 +161,6 @@ __attribute__((noinline)) bool check_comment_line(const line_info &l, bool layou
     speak_for_line(l);
     return true;
 }
-
-// The rules about a whole line are kept out of check_lines, so that
-// their buffers are not on the stack beneath the group rules it calls.
 
 // Whether the line's words are all kept whole enough to judge.
 bool words_kept(const line_info &l)
