@@ -42,10 +42,11 @@ help:
 	@echo 'make demo            KROMALT at work in DOSBox, shown in this terminal'
 	@echo 'make demo-picture    draws docs/demo.png afresh'
 	@echo 'make dist            the ZIP and the floppy image, in $(BUILD)/dist/'
-	@echo 'make check           builds everything and runs every test suite (JOBS=N)'
+	@echo 'make check           builds everything and runs the tests of a few minutes (JOBS=N)'
 	@echo 'make check-freedos FREEDOS_IMAGE=FILE'
 	@echo '                     the scenarios on FreeDOS under QEMU, booted from that floppy'
 	@echo 'make bench           what a tick costs, counted in the CPU emulator'
+	@echo 'make figures         every figure the build measures, in $(BUILD)/figures.md'
 	@echo 'make bench-qemu FREEDOS_IMAGE=FILE'
 	@echo '                     the bench counts measured on FreeDOS under QEMU'
 	@echo 'make stress          random ticks of the real program, each one checked'
@@ -129,6 +130,14 @@ bench: configure-emu
 	$(call build_targets,emu_bench)
 	@$(BUILD)/tests/emu/emu_bench
 
+# Every figure the build measures in one table, $(BUILD)/figures.md: the
+# files, the memory kept and needed, the stacks and the bench's summary.
+.PHONY: figures
+figures: configure-emu
+	$(call build_targets,kromalt_com kromoff_com kromchk_com figures emu_bench)
+	@$(BUILD)/tests/emu/emu_bench >$(BUILD)/bench.txt || { cat $(BUILD)/bench.txt; exit 1; }
+	@PYTHONPATH=tools:tests/dos python3 tools/figures_table.py $(BUILD) $(BUILD)/figures.md
+
 # Random ticks of the real program in the emulator, every one checked;
 # the seed is printed, and SEED=S repeats a run.
 STRESS_TICKS ?= 10000
@@ -154,7 +163,7 @@ check-freedos:
 	@test -f "$(FREEDOS_IMAGE)" || { echo "check-freedos: FREEDOS_IMAGE=$(FREEDOS_IMAGE) is no file" >&2; exit 2; }
 	@tools/need-packages $(FREEDOS_PACKAGES)
 	$(call configure)
-	$(call build_targets,kromalt_com kromchk_com dos_helpers)
+	$(call build_targets,kromalt_com kromoff_com kromchk_com dos_helpers)
 	@PYTHONPATH=tools:tests/dos python3 tests/freedos/scenarios.py --image "$(FREEDOS_IMAGE)" \
 		--com $(BUILD)/KROMALT.COM --map $(BUILD)/KROMALT.map --helpers $(BUILD)/tests/dos
 

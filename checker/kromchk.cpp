@@ -17,7 +17,8 @@ static const char usage_text[] =
     "Checks a keyword file for KROMALT: what KROMALT takes in silence, with\n"
     "what was probably meant, one warning a line with its line number.\n"
     "  /A  also keywords that meet only where they abut\n"
-    "ERRORLEVEL 0 no warnings, 1 warnings, 2 the file cannot be read.\n";
+    "ERRORLEVEL 0 no warnings, 1 warnings, 2 a file or a command line it cannot\n"
+    "use, 254 not enough memory.\n";
 
 enum : uint8_t {
     line_width = 79,

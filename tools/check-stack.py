@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Fails the DOS build when the stack or the .COM file grows too big.
 
-    check-stack.py KROMALT.COM KROMALT.map OBJECT...
-    check-stack.py --remover KROMOFF.COM KROMOFF.map OBJECT...
-    check-stack.py --checker KROMCHK.COM KROMCHK.map OBJECT...
+    check-stack.py [--record FILE] KROMALT.COM KROMALT.map OBJECT...
+    check-stack.py [--record FILE] --remover KROMOFF.COM KROMOFF.map OBJECT...
+    check-stack.py [--record FILE] --checker KROMCHK.COM KROMCHK.map OBJECT...
 
 Reads the call graph that GCC writes beside each object with
 -fcallgraph-info=su (FILE.ci; the same per-function figures as the .su
@@ -11,7 +11,9 @@ files) and works out the deepest path from each stack's root. GCC's figure
 for a function already holds the 4-byte return address of the calll that
 entered it, and the arguments it pushes, so a path's depth is the plain
 sum of its functions' figures. The stacks' sizes come from the link map,
-so what is checked is what was linked. Python 3 standard library only.
+so what is checked is what was linked. With --record, the line of figures
+it prints also goes to FILE, and only when every check passed (the build's
+stamp, and `make figures` reads it). Python 3 standard library only.
 """
 
 import os
@@ -125,6 +127,16 @@ def stack_size(map_path, name):
     return found[name + "_top"] - found[name + "_bottom"]
 
 
+RECORD = None
+
+
+def report(line):
+    print(line)
+    if RECORD:
+        with open(RECORD, "w", encoding="ascii") as f:
+            f.write(line + "\n")
+
+
 def check_companion(name, root, com_limit, com, map_path, objects):
     """KROMOFF's or KROMCHK's stack and file size."""
     try:
@@ -141,11 +153,17 @@ def check_companion(name, root, com_limit, com, map_path, objects):
                              % (os.path.basename(com), com_size, com_limit))
     except StackError as e:
         sys.exit("check-stack: " + str(e))
-    print("stack: %s %d bytes, of %d (%d left to DOS); %s %d bytes"
+    report("stack: %s %d bytes, of %d (%d left to DOS); %s %d bytes"
           % (name, used, stack, stack - limit, os.path.basename(com), com_size))
 
 
 def main(argv):
+    global RECORD
+    if len(argv) >= 3 and argv[1] == "--record":
+        RECORD = argv[2]
+        argv = argv[:1] + argv[3:]
+        if os.path.exists(RECORD):
+            os.remove(RECORD)
     if len(argv) >= 5 and argv[1] == "--remover":
         check_companion("KROMOFF", REMOVER_ROOT, COM_LIMIT, argv[2], argv[3], argv[4:])
         return
@@ -182,7 +200,7 @@ def main(argv):
                              % (os.path.basename(com), com_size, COM_LIMIT))
     except StackError as e:
         sys.exit("check-stack: " + str(e))
-    print("stack: tick body %d bytes (and the pass's call), a tick %d of the tick stack's %d; the start's"
+    report("stack: tick body %d bytes (and the pass's call), a tick %d of the tick stack's %d; the start's"
           " last calls %d of the keep stack's %d; start-up %d bytes, %d with a"
           " tick's frames, of %d (%d left to DOS); %s %d bytes"
           % (tick, one_tick, tick_stack, keep_need, keep_stack, startup,

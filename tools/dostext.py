@@ -27,7 +27,7 @@ TRANSLIT = {
     "\u2019": "'", "\u201a": "'", "\u201b": "'", "\u2032": "'",
     "\u201c": '"', "\u201d": '"', "\u201e": '"', "\u2033": '"',
     "\u2026": "...", "\u2192": "->", "\u2190": "<-", "\u2194": "<->",
-    "\u21d2": "=>", "\u2022": "*", "\u00a0": " ", "\u202f": " ",
+    "\u21d2": "=>", "\u2022": "*", "\u202f": " ",
     "\u2009": " ", "\u2002": " ", "\u2003": " ", "\u00a9": "(C)",
     "\u00ae": "(R)", "\u2122": "(TM)", "\u2260": "/=", "\u00b4": "'",
     "\u2039": "<", "\u203a": ">",
@@ -38,10 +38,17 @@ TRANSLIT = {
 # printed by every BIOS, and FFh is an invisible blank.
 PRINTABLE = set(range(0x20, 0x7F)) | set(range(0x80, 0xFF))
 
+# The blank inside a code span (a command, a file name with its options),
+# at which no line is broken; a plain blank once the lines are made.
+NO_BREAK = "\u00a0"
+
 
 def transliterate(text, where):
     out = []
     for ch in text:
+        if ch == NO_BREAK:        # a blank no line may end at: kept to the end
+            out.append(ch)
+            continue
         if ch in TRANSLIT:
             out.append(TRANSLIT[ch])
             continue
@@ -83,7 +90,8 @@ def inline(text):
     spans = []
 
     def keep(m):
-        spans.append(m.group(2).strip() or m.group(2))
+        span = m.group(2).strip() or m.group(2)
+        spans.append(span.replace(" ", NO_BREAK))
         return "\x00%d\x00" % (len(spans) - 1)
     text = _CODE.sub(keep, text)
 
@@ -238,7 +246,7 @@ def fit_columns(rows, room):
     ncols = max(len(r) for r in rows)
     natural = [max(len(r[c]) if c < len(r) else 0 for r in rows)
                for c in range(ncols)]
-    least = [max([len(w) for r in rows if c < len(r) for w in r[c].split()]
+    least = [max([len(w) for r in rows if c < len(r) for w in r[c].split(" ")]
                  or [1]) for c in range(ncols)]
     widths = [max(n, 1) for n in natural]
     while sum(widths) > room:
@@ -280,6 +288,15 @@ def render(sections, title=None):
     """The text of the sections, as lines of Unicode text, each of at most
     WIDTH characters of code page 437."""
     out = []
+    # Every example the same distance in: four columns, or less where the
+    # widest example line would not fit.
+    code = [transliterate(x, heading or "the start")
+            for _, heading, blocks in sections
+            for kind, body in blocks if kind == "code" for x in body]
+    indent = min(4, WIDTH - max([len(x) for x in code] or [0]))
+    if indent < 2:
+        raise TextError("an example line too wide to be set in two columns "
+                        "from the margin within %d" % WIDTH)
 
     def blank():
         if out and out[-1] != "":
@@ -316,10 +333,6 @@ def render(sections, title=None):
                                 first, " " * len(first), where)
             elif kind == "code":
                 code = [transliterate(x, where) for x in body]
-                indent = min(4, WIDTH - max([len(x) for x in code] or [0]))
-                if indent < 0:
-                    raise TextError("%s: a code line longer than %d "
-                                    "columns" % (where, WIDTH))
                 out += [(" " * indent + x).rstrip() for x in code]
             elif kind == "table":
                 rows = [[transliterate(inline(c), where) for c in row]
@@ -334,7 +347,7 @@ def encode(lines):
     """CR LF text in code page 437, checked byte by byte."""
     data = bytearray()
     for n, line in enumerate(lines, 1):
-        b = line.rstrip().encode("cp437")
+        b = line.replace(NO_BREAK, " ").rstrip().encode("cp437")
         if len(b) > WIDTH or any(x not in PRINTABLE for x in b):
             raise TextError("line %d does not fit a DOS screen: %r"
                             % (n, line))
@@ -356,7 +369,51 @@ def for_dos(markdown):
     return FOR_DOS.sub(lambda m: m.group(1).strip(), markdown)
 
 
+PROMPT = re.compile(r"^[A-Za-z]:\\[^>]*>\s*")
+
+
+def commands(sections):
+    """The commands the text's examples type (the code lines, without a
+    prompt) and those its prose names in code spans: each that holds a
+    blank, as plain text."""
+    found = set()
+    for _, heading, blocks in sections:
+        for kind, body in blocks:
+            if kind == "code":
+                texts = [PROMPT.sub("", x).strip() for x in body]
+            elif kind == "para":
+                texts = [m.group(2).strip() for m in _CODE.finditer(body)]
+            elif kind == "list":
+                texts = [m.group(2).strip() for _, _, t in body
+                         for m in _CODE.finditer(t)]
+            else:
+                continue
+            found.update(" ".join(t.split()) for t in texts if " " in t.strip())
+    return found
+
+
+def broken_commands(sections, lines):
+    """Where a line of the text ends inside one of the commands of its
+    examples: [(line number, command)]."""
+    plain = [x.replace(NO_BREAK, " ").rstrip() for x in lines]
+    found = []
+    for n in range(len(plain) - 1):
+        end, start = plain[n], plain[n + 1].lstrip()
+        for command in commands(sections):
+            words = command.split(" ")
+            for k in range(1, len(words)):
+                if (end.endswith(" ".join(words[:k])) and
+                        start.startswith(" ".join(words[k:]))):
+                    found.append((n + 1, command))
+    return found
+
+
 def convert(markdown, include, exclude, title=None):
     """(README.TXT bytes, titles of the sections left out)."""
     kept, left_out = select(parse(for_dos(markdown)), include, exclude)
-    return encode(render(kept, title)), left_out
+    lines = render(kept, title)
+    broken = broken_commands(kept, lines)
+    if broken:
+        raise TextError("line %d ends inside the command %r"
+                        % broken[0])
+    return encode(lines), left_out

@@ -77,11 +77,12 @@ def main():
     with open(args.out, "w", encoding="ascii") as f:
         f.write("# KROMALT.COM: its size, and the paragraphs its keep call asks for\n"
                 "com_bytes %d\n"
+                "kept_none_paragraphs %d\n"
                 "example_keywords %d\n"
                 "kept_example_paragraphs %d\n"
                 "most_keywords %d\n"
                 "kept_most_paragraphs %d\n"
-                % (os.path.getsize(args.com), example, kept(example), most, kept(most)))
+                % (os.path.getsize(args.com), kept(0), example, kept(example), most, kept(most)))
 
 
 if __name__ == "__main__":

@@ -83,7 +83,12 @@ SECTIONS
      * lie above both. */
     ASSERT(start_only_end >= resident_end + 16, "the code that runs first is shorter than the resident static data over it")
 
-    .bss (NOLOAD) : {
+    /* In the file too, as zeros, with the start-up's stack: DOS loads a
+     * .COM only into a block that holds the file and its PSP (FreeDOS
+     * asks no more, and its LH takes the first upper block that size), so
+     * a file that reaches the image's end is given all the start needs
+     * wherever DOS loads it. */
+    .bss : {
         bss_start = ABSOLUTE(.);
         *(.bss .bss.*) *(COMMON)
         bss_end = ABSOLUTE(.);
@@ -96,7 +101,12 @@ SECTIONS
          * to them (check-stack.py). */
         . = ALIGN(4);
         startup_stack_bottom = ABSOLUTE(.);
-        . += 256;
+        /* 256 bytes or up to 15 more: the file ends on a paragraph, since
+         * FreeDOS asks a block of the file's whole paragraphs only and
+         * reads a part paragraph past its end. */
+        BYTE(0)             /* data: the section, zeros, is in the file */
+        . += 255;
+        . = ALIGN(16);
         startup_stack_top = ABSOLUTE(.);
     }
     image_end = ABSOLUTE(.);

@@ -18,6 +18,9 @@ SECTIONS
         init_array_start = ABSOLUTE(.);
         *(.init_array .init_array.* .ctors .ctors.*)
         init_array_end = ABSOLUTE(.);
+        /* The file ends on a paragraph: FreeDOS asks a block of its whole
+         * paragraphs only and reads a part paragraph past that block. */
+        . = ALIGN(16);
     }
     ASSERT(init_array_end == init_array_start, "static constructors are not supported")
 

@@ -1,10 +1,12 @@
 // The program's entry. DOS starts a .COM with CS = DS = ES = SS = PSP and
 // a stack of its own choosing; nothing of ours is set up yet.
 //
-// The program runs where DOS loaded it. The resident part's static data
-// lie over the code that runs first (this entry, the command line, the
-// banner and the usage screen), in memory the file needs for that code:
-// the driver clears them once it is done with it.
+// The program runs where DOS loaded it, and the file reaches the end of
+// what it uses there (com.ld): a block DOS loads it into is enough. The
+// resident part's static data lie over the code that runs first (this
+// entry, the command line, the banner and the usage screen), in memory
+// the file needs for that code: the driver clears them once it is done
+// with it.
 
 #undef i386   // the preprocessor's, not the CPU name .arch wants
 #include "entry_checks.inc"
@@ -25,14 +27,8 @@ program_entry:
     movw %ax, %ss               // no interrupt until the next instruction
     movl $startup_stack_top, %esp
 
-    // DOS does not clear a .COM's static storage, which is not in the file.
+    // Static storage and this stack are in the file, as zeros.
     cld
-    xorb %al, %al
-    movw $bss_start, %di
-    movw $bss_end, %cx
-    subw %di, %cx
-    rep stosb
-
     calll program_main
     movw $0x4c01, %ax           // program_main does not return
     int $0x21

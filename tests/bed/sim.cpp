@@ -402,6 +402,10 @@ sim_result sim_run(const sim_config &cfg)
     sim_psp_bytes[0x37] = (uint8_t)(cfg.psp >> 8);
     set_psp_environment(cfg.environment);
 
+    if (cfg.block_paragraphs < cfg.file_paragraphs) {
+        run.end = sim_end::not_loaded;
+        return run;
+    }
     if (setjmp(run_end) == 0) {
         // The entry's own check, before any static storage is touched.
         if (!block_holds_program(cfg.psp, memory_top_field, cfg.image_paragraphs)) {

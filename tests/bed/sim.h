@@ -27,6 +27,9 @@ struct sim_config {
     uint16_t psp = 0x1000;
     uint16_t block_paragraphs = 0x9000; // the block DOS gave the program
     uint16_t image_paragraphs = 0x0280; // PSP to the transient part's end
+    // The PSP and the file: DOS loads a .COM only into a block that holds
+    // them (0: into any block).
+    uint16_t file_paragraphs = 0;
     // PSP to the keyword table, the resident part's last: on the test bed
     // the part before it ends on a paragraph boundary.
     uint16_t resident_fixed_paragraphs = 0x0200;
@@ -48,7 +51,8 @@ struct sim_config {
     unsigned critical_error_at_call = 0;
 };
 
-enum class sim_end { none, terminated, kept, ended_by_dos };
+// not_loaded: DOS refused to load the file into the block; nothing ran.
+enum class sim_end { none, terminated, kept, ended_by_dos, not_loaded };
 
 struct sim_result {
     sim_end end = sim_end::none;

@@ -12,6 +12,7 @@ lies beside KROMALT.COM. Python 3 standard library only.
 
 import json
 import os
+import re
 import subprocess
 
 import dosrun     # noqa: E402  (tools/, on PYTHONPATH)
@@ -85,6 +86,15 @@ def table_rows(ctx, helpers, com):
                   r.status("S%d.TXT" % n))
 
 
+def readme_statuses():
+    """The ERRORLEVELs README.md's table for KROMCHK lists."""
+    with open(bodies.README_MD, encoding="utf-8") as f:
+        text = f.read()
+    part = text[text.index("### Finding mistakes first: KROMCHK"):]
+    part = part[:part.index("\n### ", 1)]
+    return set(int(m) for m in re.findall(r"^\| (\d+) \|", part, re.M))
+
+
 def usage(ctx, com):
     files = {"KROMCHK.COM": os.path.join(os.path.dirname(com), "KROMCHK.COM")}
     ctx.run(files, [PRIME, "KROMCHK >U1.TXT", dosrun.status("S1.TXT"),
@@ -101,6 +111,16 @@ def usage(ctx, com):
     ctx.status("S4.TXT", 2)
     ctx.status("S5.TXT", 2)
     ctx.status("S6.TXT", 2)
+    # The usage and the README list the same ERRORLEVELs: every one seen
+    # here, and 1 and 254, which the emulator's and the needs scenario's
+    # runs show.
+    usage_text = (ctx.result.read("U2.TXT") or b"").decode("ascii", "replace")
+    listed = usage_text[usage_text.find("ERRORLEVEL"):]
+    in_usage = set(int(n) for n in re.findall(r"(?<![\w-])(\d+) ", listed))
+    in_readme = readme_statuses()
+    ctx.check(in_usage == in_readme == {0, 1, 2, 254},
+              "KROMCHK's usage lists ERRORLEVEL %s, README.md %s"
+              % (sorted(in_usage), sorted(in_readme)))
     for name, start in (("U1.TXT", SYNTAX), ("U2.TXT", SYNTAX),
                         ("U3.TXT", b"KROMCHK: unknown option /Q\r\n" + SYNTAX),
                         ("U4.TXT", b"KROMCHK: cannot read NOFILE.TXT\r\n"),
@@ -130,8 +150,28 @@ def from_floppy(ctx, dist):
                            b"no warnings\r\n"), "A:\\KROMCHK said %r" % out)
 
 
+def readme_example(ctx, com):
+    """README.md's example of KROMCHK, to the letter: its file is the groups
+    the example echoes, one a line, and KROMCHK prints what the example
+    shows, the line it types left out."""
+    with open(bodies.README_MD, encoding="utf-8") as f:
+        text = f.read()
+    m = re.search(r"```\nC:\\> (KROMCHK (\S+))\n(.*?)```", text, re.S)
+    if not m:
+        raise bodies.Failed("README.md has no example of KROMCHK")
+    command, name, shown = m.group(1), m.group(2), m.group(3)
+    groups = shown[:shown.index("\n\n") + 1]
+    files = {"KROMCHK.COM": os.path.join(os.path.dirname(com), "KROMCHK.COM"),
+             name: groups.replace("\n", "\r\n").encode("ascii")}
+    ctx.run(files, [PRIME, "%s >OUT.TXT" % command, dosrun.status("ST.TXT")])
+    ctx.status("ST.TXT", 1)
+    ctx.output("OUT.TXT", shown.replace("\n", "\r\n").encode("ascii"))
+
+
 bodies.add("checker_table_rows", lambda ctx: table_rows(ctx, ctx.helpers, ctx.com),
            DOSBOX, FREEDOS)
 bodies.add("checker_usage", lambda ctx: usage(ctx, ctx.com), DOSBOX, FREEDOS)
+bodies.add("checker_readme_example", lambda ctx: readme_example(ctx, ctx.com),
+           DOSBOX, FREEDOS)
 # The package's floppy: DOSBox alone mounts it.
 bodies.add("checker_from_floppy", lambda ctx: from_floppy(ctx, ctx.dist), DOSBOX)

@@ -31,8 +31,20 @@
         .text
         .globl  _start
 _start:
-        # DOSBox starts a .COM with SP = FFFEh even in a block below 64 KiB
-        mov     $stack_top, %sp
+        # DOSBox starts a .COM with SP = FFFEh even in a block below 64 KiB;
+        # in a block shorter than the working storage the stack goes to
+        # its top, so that a map made in a tight block writes nothing past
+        # it (the map's text lies first)
+        mov     0x02, %ax               # PSP: first segment past the block
+        mov     %cs, %bx
+        sub     %bx, %ax
+        cmp     $0x1000, %ax
+        jae     1f
+        shl     $4, %ax
+        cmp     $stack_top, %ax
+        jb      2f
+1:      mov     $stack_top, %ax
+2:      mov     %ax, %sp
         cld
         call    first_word
         jc      bad_usage
@@ -471,6 +483,6 @@ old_link:       .byte 0
         .balign 16
 image_end:
         # working storage past the file's end; a .COM owns its 64 KiB
-        .set    buf, image_end
-        .set    outbuf, buf + 4096
-        .set    stack_top, outbuf + 16384 + 1024
+        .set    outbuf, image_end
+        .set    buf, outbuf + 16384
+        .set    stack_top, buf + 4096 + 1024

@@ -49,7 +49,8 @@ class Dos:
 
     def __init__(self, name, lh_passes_errorlevel, ctrl_c_errorlevel,
                  nul_reads_zeros, dir_bytes_word, environment_paragraphs,
-                 types_keys, upper_memory, seconds_per_tick):
+                 com_block, refusal_errorlevel, types_keys, upper_memory,
+                 seconds_per_tick):
         self.name = name
         # The shell's LH hands on the program's ERRORLEVEL (FreeCOM's
         # leaves it as it was).
@@ -61,9 +62,18 @@ class Dos:
         self.nul_reads_zeros = nul_reads_zeros
         # The word DIR's summary lines count bytes in.
         self.dir_bytes_word = dir_bytes_word
-        # The copy of the environment DOS makes for a program, in
-        # paragraphs (None: not measured).
+        # The copy of the environment DOS makes for a program of a name as
+        # long as KROMALT, in paragraphs (the *_needs scenarios check it).
         self.environment_paragraphs = environment_paragraphs
+        # The least block DOS loads a .COM of so many bytes into, in
+        # paragraphs: below it DOS refuses to start the program. Seen:
+        # DOSBox asks 32 paragraphs past the file's; FreeDOS the PSP and
+        # the file's whole paragraphs, and then reads the file whole, a
+        # part paragraph past the block's end over the next block's header.
+        self.com_block = com_block
+        # The ERRORLEVEL the shell sets when DOS refuses to load a program
+        # (None: it leaves the one before).
+        self.refusal_errorlevel = refusal_errorlevel
         # The runner can type keys when a text shows on the screen.
         self.types_keys = types_keys
         # The runner can give the machine upper memory (run(upper_memory=)).
@@ -78,7 +88,10 @@ class Dos:
 # DOSBox 0.74's own DOS and shell; ticks at 10000 fixed cycles.
 DOSBOX = Dos("DOSBox", lh_passes_errorlevel=True, ctrl_c_errorlevel=None,
              nul_reads_zeros=True, dir_bytes_word=b"Bytes",
-             environment_paragraphs=8, types_keys=False, upper_memory=True,
+             environment_paragraphs=8,
+             com_block=lambda size: (size + 16) // 16 + 32,
+             refusal_errorlevel=None,
+             types_keys=False, upper_memory=True,
              seconds_per_tick=0.055 * 1.5)
 # The FreeDOS kernel 2040 and FreeCOM 0.82 pl3 of the boot floppy; no
 # upper memory (no HIMEM/EMM386 there); ticks in real time. FreeCOM also
@@ -86,8 +99,29 @@ DOSBOX = Dos("DOSBox", lh_passes_errorlevel=True, ctrl_c_errorlevel=None,
 # Ctrl-Z, and AUX with no serial port asks Abort, Ignore, Retry, Fail.
 FREEDOS = Dos("FreeDOS", lh_passes_errorlevel=False, ctrl_c_errorlevel=3,
               nul_reads_zeros=False, dir_bytes_word=b"bytes",
-              environment_paragraphs=None, types_keys=True, upper_memory=False,
+              environment_paragraphs=8,
+              com_block=lambda size: size // 16 + 16,
+              refusal_errorlevel=8,
+              types_keys=True, upper_memory=False,
               seconds_per_tick=1 / 18.2)
+
+
+# What the scenarios take from the build: the programs and their maps
+# beside KROMALT.COM, and the helper programs. The target that runs them
+# builds every one (tests/tools/targets_test.py holds `make check-freedos`
+# to that), and run() copies no other file from those folders.
+BUILT = ("KROMALT.COM", "KROMALT.map", "KROMOFF.COM", "KROMOFF.map",
+         "KROMCHK.COM", "KROMCHK.map")
+HELPERS = ("PAGE.COM", "REGS.COM", "TICKS.COM", "SOAK.COM", "CTRLC.COM",
+           "checker_rows")
+
+
+def built_files(com, helpers):
+    """The paths of BUILT and HELPERS for a build's KROMALT.COM and helper
+    programs' folder."""
+    beside = os.path.dirname(os.path.abspath(com))
+    return ([os.path.join(beside, n) for n in BUILT] +
+            [os.path.join(os.path.abspath(helpers), n) for n in HELPERS])
 
 
 class Context:
@@ -150,6 +184,14 @@ class Context:
                      "PAGE.COM": self.helper("PAGE.COM"),
                      "REGS.COM": self.helper("REGS.COM")}
         all_files.update(files)
+        built = built_files(self.com, self.helpers)
+        folders = {os.path.dirname(p) for p in built}
+        for path in all_files.values():
+            if isinstance(path, str) and \
+                    os.path.dirname(os.path.abspath(path)) in folders and \
+                    os.path.abspath(path) not in built:
+                raise Failed("%s is none of the files the scenarios' target "
+                             "builds (BUILT, HELPERS)" % path)
         self.result = None
         self.result = self._run(all_files, commands, timeout, upper_memory,
                                 serial, floppy, keys)
@@ -661,78 +703,132 @@ def load_high_as_it_comes(ctx):
 README_MD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
                          "..", "README.md")
 
-
-def free_block_after_hold(mem):
-    """The free block PAGE H left, from what PAGE M (which runs in it)
-    wrote: from the header of PAGE M's environment to the end of memory,
-    less that header."""
-    last = mem.blocks[-1]
-    env = mem.blocks[-2]
-    if last[2] != last[0] + 1 or env[2] != last[2]:
-        raise Failed("PAGE M is not the last program in the MCB chain: %r"
-                     % mem.blocks[-2:])
-    return last[0] + 1 + last[3] - env[0] - 1, env[3]
+# PAGE.COM under a name as long as the programs', so that DOS makes its
+# environment the same size as theirs: it maps the free block they get.
+MAPPER = "KROMMAP"
 
 
-def start_memory(ctx):
-    # The least free memory a start takes: its image, the copy of the
-    # environment DOS makes for it and its block's header. Tried at the
-    # boundary and one paragraph below it, each in a run of its own.
-    image = dospage.map_symbol(ctx.map, "image_paragraphs")
-    if image is None:
-        raise Failed("image_paragraphs not found in %s" % ctx.map)
-    env = ctx.dos.environment_paragraphs   # checked below
-    need = image + env + 1
-    for free, enough in ((need - 1, False), (need, True)):
-        ctx.run({"K.TXT": b"ab red white\r\n"},
-                ["PAGE H %d" % (free + 1), dosrun.status("H.TXT"),
-                 "PAGE M MEM0.TXT", PRIME, "KROMALT K.TXT >OUT.TXT",
-                 dosrun.status("ST.TXT"), "PAGE M MEM.TXT"])
-        ctx.status("H.TXT", 0)
-        got_free, got_env = free_block_after_hold(ctx.memory("MEM0.TXT"))
-        ctx.check((got_free, got_env) == (free, env), "the free block is %d "
-                  "paragraphs and the environment %d, expected %d and %d"
-                  % (got_free, got_env, free, env))
-        copies = ctx.resident(ctx.memory(), 1 if enough else 0)
-        if enough:
-            ctx.status("ST.TXT", 0)
-            ctx.output("OUT.TXT", BANNER + b"ab red white\r\n")
-            if copies:
-                ctx.owns_tick(ctx.memory(), copies[0])
-        else:
-            ctx.status("ST.TXT", 254)
-            ctx.output("OUT.TXT", b"Not enough memory")
-        if ctx.errors:
-            return
-        ctx.result.remove()
-    ctx.notes.append("a start needs a free block of %d paragraphs (%d "
-                     "bytes); %d gives \"Not enough memory\""
-                     % (need, need * 16, need - 1))
-    # The README states the same figure.
+def free_block_of(mem, name=MAPPER):
+    """(the free block the program `name` was started in, its environment):
+    from the header of its environment to the end of its block, less that
+    header, in paragraphs."""
+    for i, (seg, _, owner, size, n) in enumerate(mem.blocks):
+        if n.upper() == name and owner == seg + 1 and i > 0:
+            env = mem.blocks[i - 1]
+            if env[2] != owner or env[0] + env[3] + 1 != seg:
+                break
+            return seg + 1 + size - env[0] - 1, env[3]
+    raise Failed("no block of %s with its environment just below it: %r"
+                 % (name, mem.blocks))
+
+
+def stated_needs(program):
+    """The free block README.md says `program` needs: {DOS name: paragraphs}
+    from its row of the table of needs (the last column's "the same" is
+    the first's)."""
     with open(README_MD, encoding="utf-8") as f:
-        stated = re.findall(r"needs\s+a\s+free\s+block\s+of[\s|]*([\d,]+)"
-                            r"\s+paragraphs",
-                            f.read())
-    ctx.check(stated and all(int(x.replace(",", "")) == need
-                             for x in stated),
-              "README.md states a free block of %s paragraphs; measured %d"
-              % (" and ".join(stated) or "no figure for", need))
+        for line in f:
+            cells = [c.strip().replace("`", "") for c in line.split("|")]
+            if len(cells) == 5 and cells[1] == program:
+                figures = [re.match(r"([\d,]+) paragraphs = ([\d,]+) bytes",
+                                    c) for c in cells[2:4]]
+                if figures[0] is None or (figures[1] is None and
+                                          cells[3] != "the same"):
+                    raise Failed("README.md's need for %s reads %r"
+                                 % (program, cells[2:4]))
+                paragraphs = [int(m.group(1).replace(",", "")) if m else None
+                              for m in figures]
+                for m, n in zip(figures, paragraphs):
+                    if m and int(m.group(2).replace(",", "")) != n * 16:
+                        raise Failed("README.md: %s paragraphs are not %s "
+                                     "bytes" % (m.group(1), m.group(2)))
+                return {"FreeDOS": paragraphs[0],
+                        "DOSBox": paragraphs[1] or paragraphs[0]}
+    raise Failed("README.md has no row of needs for %s" % program)
 
 
-def short_memory(ctx):
-    # A block DOSBox will load the file into (the file, the PSP and about
-    # 512 bytes), but too short for the image: static storage and the
-    # stack lie past the file's end.
-    image = ctx.symbol("image_paragraphs")
-    loads = (os.path.getsize(ctx.com) + 256 + 512 + 15) // 16 + 8 + 1
-    if loads >= image + 8:
-        raise Failed("no block DOSBox loads the file into and the image "
-                     "does not fit")
-    ctx.run({"K.TXT": b"ab red white\r\n"},
-            ["PAGE H %d" % (image + 8), "KROMALT K.TXT >OUT.TXT",
-             dosrun.status("ST.TXT")])
-    ctx.status("ST.TXT", 254)
-    ctx.output("OUT.TXT", b"Not enough memory")
+# How each program shows it ran: the command, its ERRORLEVEL and what its
+# output starts with. KROMOFF with nothing resident says so.
+NEED_RUNS = {
+    "KROMALT": ("KROMALT K.TXT", 0, BANNER + b"ab red white\r\n"),
+    "KROMOFF": ("KROMOFF", 1, b"KROMALT is not resident"),
+    "KROMCHK": ("KROMCHK K.TXT", 0, b"ab red white\r\nK.TXT: 1 keyword stored"),
+}
+
+
+def block_needed(dos, com, map_path):
+    """The free block a program must find on `dos`: what DOS's loader asks
+    for the file (its PSP and the file, DOSBox 512 bytes more) or the
+    memory the program checks for, whichever is more, then the
+    environment's copy and the block's header. Returns (need, the block
+    DOS loads the file into, the program's image), in paragraphs."""
+    image = dospage.map_symbol(map_path, "image_paragraphs")
+    if image is None:
+        raise Failed("image_paragraphs not found in %s" % map_path)
+    loads = dos.com_block(os.path.getsize(com))
+    return max(loads, image) + dos.environment_paragraphs + 1, loads, image
+
+
+def program_needs(program):
+    def body(ctx):
+        # Tried at the boundary and one paragraph below it, each in a run
+        # of its own. Below it KROMALT is never started: its file holds all
+        # it uses, so the DOS's own refusal comes first.
+        com = os.path.join(os.path.dirname(ctx.com), program + ".COM")
+        need, loads, image = block_needed(
+            ctx.dos, com, os.path.join(os.path.dirname(ctx.map), program + ".map"))
+        size = os.path.getsize(com)
+        if loads * 16 < 256 + size:
+            raise Failed("DOS loads %s.COM (%d bytes) into a block of %d "
+                         "paragraphs, which the file overruns"
+                         % (program, size, loads))
+        if program == "KROMALT" and loads < image:
+            raise Failed("DOS loads KROMALT.COM into a block of %d paragraphs"
+                         ", short of the %d its start uses" % (loads, image))
+        env = ctx.dos.environment_paragraphs
+        command, status, output = NEED_RUNS[program]
+        for free, enough in ((need - 1, False), (need, True)):
+            ctx.run({"K.TXT": b"ab red white\r\n", program + ".COM": com,
+                     MAPPER + ".COM": ctx.helper("PAGE.COM")},
+                    ["PAGE H %d" % (free + 1), dosrun.status("H.TXT"),
+                     MAPPER + " M MEM0.TXT", PRIME,
+                     "%s >OUT.TXT" % command, dosrun.status("ST.TXT"),
+                     "PAGE M MEM.TXT"])
+            ctx.status("H.TXT", 0)
+            got = free_block_of(ctx.memory("MEM0.TXT"))
+            ctx.check(got == (free, env), "the free block is %d paragraphs "
+                      "and the environment %d, expected %d and %d"
+                      % (got + (free, env)))
+            copies = ctx.resident(ctx.memory(), 1 if enough and
+                                  program == "KROMALT" else 0)
+            out = ctx.result.read("OUT.TXT") or b""
+            if enough:
+                ctx.status("ST.TXT", status)
+                ctx.check(out.startswith(output), "%s in a free block of %d "
+                          "paragraphs said %r" % (program, free, out[:200]))
+                if copies:
+                    ctx.owns_tick(ctx.memory(), copies[0])
+            elif loads >= image:
+                # DOS refused the file: the program said nothing.
+                ctx.check(out == b"", "%s in a free block of %d paragraphs,"
+                          " which DOS loads no file of %d bytes into, said "
+                          "%r" % (program, free, size, out))
+                refused = ctx.dos.refusal_errorlevel
+                ctx.status("ST.TXT", PRIME_STATUS if refused is None
+                           else refused)
+            else:
+                ctx.status("ST.TXT", 254)
+                ctx.output("OUT.TXT", b"Not enough memory")
+            if ctx.errors:
+                return
+            ctx.result.remove()
+        ctx.notes.append("%s needs a free block of %d paragraphs (%d bytes)"
+                         " on %s" % (program, need, need * 16, ctx.dos))
+        stated = stated_needs(program)[ctx.dos.name]
+        ctx.check(stated == need, "README.md states a free block of %s "
+                  "paragraphs for %s on %s; measured %d"
+                  % (stated, program, ctx.dos, need))
+    return body
 
 
 
@@ -1251,12 +1347,19 @@ def ctrl_c_in_start(call):
 def memory_block(ctx, short):
     # PAGE B leaves the next program a block of exactly the size asked;
     # MAPKROM (PAGE again, named as long as KROMALT, so that its
-    # environment is as large) shows that block first.
+    # environment is as large) shows that block first. The least block
+    # DOS loads the file into holds all the start uses: there it goes
+    # resident, and one paragraph less DOS does not start it.
     need = ctx.symbol("image_paragraphs")
-    block = need - 1 if short else need
+    size = os.path.getsize(ctx.com)
+    loads = ctx.dos.com_block(size)
+    if loads < need or loads * 16 < 256 + size:
+        raise Failed("DOS loads KROMALT.COM into a block of %d paragraphs, "
+                     "short of the %d its start uses" % (loads, need))
+    block = loads - 1 if short else loads
     ctx.run({"K.TXT": b"ab red white\r\n",
              "MAPKROM.COM": ctx.helper("PAGE.COM")},
-            ["PAGE B %d" % block, "MAPKROM M MEMH.TXT",
+            ["PAGE B %d" % block, "MAPKROM M MEMH.TXT", PRIME,
              "KROMALT K.TXT >OUT.TXT", dosrun.status("ST.TXT"),
              "PAGE M MEM.TXT"])
     held = [size for seg, _, owner, size, name in ctx.memory("MEMH.TXT").blocks
@@ -1264,11 +1367,10 @@ def memory_block(ctx, short):
     if held != [block]:
         raise Failed("the hold gave a block of %s paragraphs, not %d"
                      % (held, block))
-    ctx.notes.append("a block of %d paragraphs (the build needs %d)"
-                     % (block, need))
+    ctx.notes.append("a block of %d paragraphs (the file's %d, the start "
+                     "uses %d)" % (block, loads, need))
     if short:
-        ctx.status("ST.TXT", 254)
-        ctx.output("OUT.TXT", b"Not enough memory")
+        ctx.output("OUT.TXT", b"")
         ctx.resident(ctx.memory(), 0)
     else:
         ctx.status("ST.TXT", 0)
@@ -1459,6 +1561,8 @@ add("remove_refused_under_ticks", remove_refused_under_ticks, *BOTH)
 add("remove_from_under_ticks", remove_from_under_ticks, *BOTH)
 add("remove_nothing_resident", remove_nothing_resident, *BOTH)
 add("echo_and_dir", echo_and_dir, *BOTH)
+for program in NEED_RUNS:
+    add(program.lower() + "_needs", program_needs(program), *BOTH)
 # DOSBox alone: the figures the emulator measured (check-freedos builds
 # no emulator), upper memory, the package's floppy, the long run in the
 # other order (`make soak`), and the start's memory as DOSBox gives it (a
@@ -1467,8 +1571,6 @@ add("echo_redirected", echo_redirected, DOSBOX)
 add("load_high", load_high, DOSBOX)
 add("load_high_as_it_comes", load_high_as_it_comes, DOSBOX)
 add("remove_loaded_high", remove_loaded_high, DOSBOX)
-add("start_memory", start_memory, DOSBOX)
-add("short_memory", short_memory, DOSBOX)
 add("floppy", floppy, DOSBOX)
 add("long_run_ticks_first", long_run(False), DOSBOX)
 # FreeDOS alone: keys typed at the console and DOS's own critical-error

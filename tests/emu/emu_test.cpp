@@ -32,17 +32,20 @@ TEST(StartUp, CpuBelow386EndsWithMessageAndStatus1)
 
 // The block must reach the end of the transient part and its static
 // storage; a short one is refused before the stack or static storage,
-// which would lie beyond it, is written.
+// which would lie beyond it, is written. The file reaches that end, so
+// the least block a DOS loads the file into (its PSP and the file) is
+// enough; only a block short of the file itself is refused.
 TEST(StartUp, MemoryCheckAgainstTheBlockEnd)
 {
     const uint16_t need = (uint16_t)read_map().at("image_paragraphs");
     std::ifstream com(KROMALT_COM, std::ios::binary | std::ios::ate);
     const uint16_t file = (uint16_t)((0x100 + com.tellg() + 15) / 16);
-    ASSERT_LT(file + 4, need);
+    ASSERT_GE(file, need) << "a block that holds the file would not hold the image";
     struct Case { uint16_t top; bool enough; } cases[] = {
         {(uint16_t)(load_segment + need - 1), false},
         {(uint16_t)(load_segment + need), true},
-        {(uint16_t)(load_segment + file + 4), false},   // room for the file and little else
+        {(uint16_t)(load_segment + file), true},    // the file and its PSP, no more
+        {(uint16_t)(load_segment + need - 16), false},
     };
     for (const Case &c : cases) {
         Machine m("", c.top);
@@ -57,6 +60,23 @@ TEST(StartUp, MemoryCheckAgainstTheBlockEnd)
         EXPECT_EQ(m.exit_status, 254);
         EXPECT_EQ(m.calls, (std::vector<uint8_t>{0x09, 0x4C}));
     }
+}
+
+// A block that holds the file and its PSP and nothing more, as a DOS
+// gives it (FreeDOS's LH into an upper block that size): the start loads
+// its keywords and goes resident, its block shrunk to what stays.
+TEST(StartUp, ABlockThatHoldsTheFileIsEnoughToGoResident)
+{
+    std::ifstream com(KROMALT_COM, std::ios::binary | std::ios::ate);
+    const uint16_t file = (uint16_t)((0x100 + com.tellg() + 15) / 16);
+    Machine m(" K.TXT", (uint16_t)(load_segment + file));
+    m.files["K.TXT"] = "ab red white\r\n";
+    m.run();
+    EXPECT_EQ(m.first_write_beyond_block, 0u) << std::hex << m.first_write_beyond_block;
+    EXPECT_EQ(m.output, dos_text(banner_text) + "ab red white\r\n");
+    EXPECT_EQ(m.kept_paragraphs, m.kept_for(1));
+    EXPECT_EQ(m.resized_to, m.kept_paragraphs);
+    EXPECT_EQ(m.read16(0x1C * 4), m.sym.at("tick_entry"));
 }
 
 // ---------------------------------------------------------------- the tick

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/shared/link_map.h"
+
 namespace emu {
 
 enum : uint32_t {
@@ -67,15 +69,7 @@ inline std::string dos_text(const char *text)
 // Symbols of the link map, such as tick_entry and tick_stack_bottom.
 inline std::map<std::string, uint32_t> read_map(const char *path = KROMALT_MAP)
 {
-    std::map<std::string, uint32_t> symbols;
-    std::ifstream map(path);
-    std::regex line(R"(^\s+0x([0-9a-f]+)\s+([A-Za-z_]\w*)(\s+=.*)?$)");
-    std::string text;
-    std::smatch m;
-    while (std::getline(map, text))
-        if (std::regex_match(text, m, line))
-            symbols[m[2]] = (uint32_t)std::stoul(m[1], nullptr, 16);
-    return symbols;
+    return link_map_symbols(path);
 }
 
 struct Registers {

@@ -69,10 +69,10 @@ def bench_screens(bench, folder):
 def boot(args, folder, keyword, pages):
     """Counts of one boot, {page file: [differences]}, with KROMALT between
     the hooks for a keyword, without it for None."""
-    files = {"ICOUNT.COM": os.path.join(args.helpers, "ICOUNT.COM")}
+    files = {"ICOUNT.COM": needs(args)[1]}
     commands = ["ICOUNT I", "CALL STATUS ST_I.TXT"]
     if keyword is not None:
-        files["KROMALT.COM"] = args.com
+        files["KROMALT.COM"] = needs(args)[0]
         files["KW.TXT"] = ("%s %s\r\n" % (keyword, COLORS)).encode("latin-1")
         commands += ["KROMALT KW.TXT", "CALL STATUS ST_K.TXT"]
     commands += ["ICOUNT O", "CALL STATUS ST_O.TXT"]
@@ -107,6 +107,13 @@ def boot(args, folder, keyword, pages):
         r.remove()
 
 
+def needs(args):
+    """The build's files a count uses: KROMALT.COM, the hook, the helper
+    that ends each run, and the bench."""
+    return [args.com, os.path.join(args.helpers, "ICOUNT.COM"),
+            os.path.join(args.helpers, qemurun.HELPER), args.bench]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--image", required=True)
@@ -114,7 +121,12 @@ def main():
     parser.add_argument("--helpers", required=True)
     parser.add_argument("--bench", required=True)
     parser.add_argument("--jobs", type=int, default=4)
+    # needs(), one a line, and nothing run.
+    parser.add_argument("--needs", action="store_true")
     args = parser.parse_args()
+    if args.needs:
+        print("\n".join(needs(args)))
+        return 0
 
     folder = tempfile.mkdtemp(prefix="kromalt-icount-")
     try:

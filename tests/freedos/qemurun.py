@@ -24,6 +24,8 @@ import time
 import dosrun
 
 QEMU = "qemu-system-i386"
+# The helper program every run copies from `helpers`: its last line ends QEMU.
+HELPER = "PAGE.COM"
 DONE_FILE = "DONE.TXT"
 # AUTOEXEC.BAT's first line shows this. A boot that has not got there
 # after BOOT_LIMIT seconds (none was seen with two floppies) is given up
@@ -215,7 +217,7 @@ def run(floppy, files, commands, timeout=30, keys=(), serial=False,
     os.mkdir(source)
     try:
         all_files = dict(files)
-        all_files["PAGE.COM"] = os.path.join(helpers, "PAGE.COM")
+        all_files[HELPER] = os.path.join(helpers, HELPER)
         hosted = {}
         for i, (name, content) in enumerate(all_files.items()):
             if isinstance(content, (bytes, bytearray)):

@@ -4,6 +4,7 @@
   PYTHONPATH=tools:tests/dos scenarios.py --image FLOPPY --com KROMALT.COM
       --map KROMALT.map --helpers DIR [--jobs N] [NAME...]
   PYTHONPATH=tools:tests/dos scenarios.py --list
+  PYTHONPATH=tools:tests/dos scenarios.py --com ... --helpers DIR --needs
 
 The scenarios are tests/dos/scenario_bodies.py's, those it runs on
 FREEDOS. Each is one boot of the FreeDOS floppy given (its AUTOEXEC.BAT
@@ -87,6 +88,8 @@ def main():
     names_here = bodies.on(FREEDOS)
     parser = argparse.ArgumentParser()
     parser.add_argument("--list", action="store_true")
+    # The build's files the scenarios use, one a line, and nothing run.
+    parser.add_argument("--needs", action="store_true")
     parser.add_argument("--image")
     parser.add_argument("--com")
     parser.add_argument("--map")
@@ -99,6 +102,9 @@ def main():
     args = parser.parse_args()
     if args.list:
         print(";".join(names_here))
+        return 0
+    if args.needs:
+        print("\n".join(bodies.built_files(args.com, args.helpers)))
         return 0
     if not args.image or not os.path.isfile(args.image):
         print("FreeDOS boot floppy not found: %s" % args.image,

@@ -4,6 +4,7 @@
 #include "tests/shared/sim_helpers.h"
 #include "keywords/keyword_table.h"
 #include "startup/startup.h"
+#include "tests/shared/link_map.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +38,38 @@ TEST(Install, ResizeAcceptedRefusedOrNothingToShrink)
         EXPECT_EQ(r.kept_paragraphs, kept) << k.name;
         EXPECT_EQ(sim_block_paragraphs(), kept) << k.name;
         EXPECT_EQ(psp_memory_top(), c.psp + kept) << k.name;
+    }
+}
+
+// The real KROMALT.COM's layout on the test bed's DOS, which loads a .COM
+// only into a block that holds its PSP and the file (as FreeDOS, whose LH
+// takes the first upper block that size): the file reaches the end of the
+// image, so every block the file is loaded into is enough, and no start
+// where DOS loaded it says "Not enough memory".
+TEST(Install, EveryBlockDosLoadsTheFileIntoIsEnough)
+{
+    std::ifstream com(KROMALT_COM, std::ios::binary | std::ios::ate);
+    ASSERT_TRUE(com) << KROMALT_COM;
+    const uint16_t file = (uint16_t)((0x100 + (long)com.tellg() + 15) / 16);
+    const std::map<std::string, uint32_t> map = link_map_symbols(KROMALT_MAP);
+    ASSERT_TRUE(map.count("image_paragraphs") && map.count("keyword_table")) << KROMALT_MAP;
+    const uint16_t image = (uint16_t)map.at("image_paragraphs");
+    EXPECT_GE(file, image) << "the file ends before the memory the start needs";
+    for (uint16_t block = (uint16_t)(file - 1); block <= std::max(file, image) + 2; ++block) {
+        sim_config c = config_with(" KEYS.TXT", "KEYS.TXT", "DIR red blue\n");
+        c.file_paragraphs = file;
+        c.image_paragraphs = image;
+        c.resident_fixed_paragraphs = (uint16_t)(map.at("keyword_table") / 16);
+        c.block_paragraphs = block;
+        sim_result r = sim_run(c);
+        if (block < file) {
+            EXPECT_EQ(r.end, sim_end::not_loaded) << block;
+            EXPECT_TRUE(r.calls.empty()) << block;
+            continue;
+        }
+        EXPECT_EQ(r.end, sim_end::kept) << "a block of " << block << " paragraphs: " << r.output;
+        EXPECT_EQ(r.status, 0) << block;
+        EXPECT_EQ(r.output, banner_line + dos_lines("DIR red blue\n")) << block;
     }
 }
 

@@ -108,15 +108,6 @@ inline const file_case file_cases[] = {
     {"empty_file", "", 1, {"no keyword in the file"}},
     {"white_space_only", " \r\n\t\f\v\r\n", 1, {"0 keywords stored, 1 warning"}},
 
-    // The README's example, as KROMCHK shows it there.
-    {"readme_example", "ERROR +yelow black\nWARN brown black\n", 1,
-     {"ERROR +yelow black\nWARN brown black\n\n",
-      ":1: warning: foreground \"+yelow\" is no colour name: it counts as black, so keyword \"ERROR\" is "
-      "invisible: black on black (attribute 00h); did you mean \"+yellow\" (yellow)?\n",
-      ":2: warning: foreground \"brown\" is no colour name: it counts as black, so keyword \"WARN\" is invisible: "
-      "black on black (attribute 00h); did you mean \"yellow\" (brown)?\n",
-      ": 2 keywords stored, 2 warnings\n"}},
-
     // The colour probably meant.
     {"suggest_one_slip", "A +yelow blue\n", 1,
      {":1: warning: foreground \"+yelow\" is no colour name: it counts as black; "

@@ -85,7 +85,7 @@ class Text(unittest.TestCase):
         data, _ = dostext.convert(
             "## Usage\n\n" + words + "\n\n- " + words + "\n\n"
             "| a | b | c |\n|---|---|---|\n| " + words + " | x | " + words +
-            " |\n\n```\n" + "c" * 79 + "\n```\n", INCLUDE, EXCLUDE)
+            " |\n\n```\n" + "c" * 77 + "\n```\n", INCLUDE, EXCLUDE)
         self.assertTrue(data.endswith(b"\r\n"))
         lines = data.split(b"\r\n")[:-1]
         self.assertTrue(all(len(x) <= 79 for x in lines))
@@ -100,9 +100,32 @@ class Text(unittest.TestCase):
         self.assertGreater(len(rows), 2)
         self.assertTrue(all(len(x) == len(rows[0]) for x in rows))
 
+    def test_every_example_is_set_in_alike(self):
+        text, _ = convert("## Usage\n\n```\nC:\\> KROMALT K.TXT\n```\n\n"
+                          "Then:\n\n```\n" + "x" * 76 + "\n```\n")
+        lines = text.split("\r\n")
+        self.assertIn("   C:\\> KROMALT K.TXT", lines)
+        self.assertIn("   " + "x" * 76, lines)
+
+    def test_no_line_ends_inside_a_command(self):
+        # A command in a code span is never broken; one an example types,
+        # named in plain prose where a line would break inside it, fails.
+        filler = "word " * 12
+        text, _ = convert("## Usage\n\n" + filler + "run `KROMCHK "
+                          "KEYWORDS.TXT` first.\n")
+        self.assertIn("KROMCHK KEYWORDS.TXT first.", text)
+        self.assertNotIn("KROMCHK\r\n", text)
+        example = "```\nC:\\> KROMCHK KEYWORDS.TXT\n```\n\n"
+        convert("## Usage\n\n" + example + "Run KROMCHK KEYWORDS.TXT.\n")
+        with self.assertRaisesRegex(dostext.TextError, "KROMCHK KEYWORDS"):
+            convert("## Usage\n\n" + example + filler +
+                    "run KROMCHK KEYWORDS.TXT first.\n")
+
     def test_what_cannot_fit_fails(self):
         for markdown in ("## Usage\n\n" + "w" * 80 + "\n",
                          "## Usage\n\n```\n" + "c" * 80 + "\n```\n",
+                         # an example must stand two columns in
+                         "## Usage\n\n```\n" + "c" * 78 + "\n```\n",
                          "## Usage\n\n|" + "|".join(["a" * 20] * 4) + "|\n"):
             with self.subTest(markdown=markdown[:30]):
                 with self.assertRaises(dostext.TextError):

@@ -6,9 +6,11 @@ FILE_ID.DIZ and `make bench` against the emulator's figures
   figures_test.py FIGURES.TXT README.md EMU_BENCH KROMALT.MAP
 """
 
+import os
 import re
 import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.dont_write_bytecode = True   # no __pycache__ in the work tree
@@ -78,6 +80,28 @@ class Figures(unittest.TestCase):
         e, most = (self.figures["kept_example_paragraphs"],
                    self.figures["kept_most_paragraphs"])
         self.assertEqual(got, [e, e * 16, most, most * 16])
+
+    def test_the_figures_table_states_the_same(self):
+        # `make figures` writes it from this build and the bench's output.
+        tool = os.path.join(os.path.dirname(os.path.abspath(dist.__file__)), "figures_table.py")
+        with tempfile.TemporaryDirectory() as folder:
+            bench = os.path.join(folder, "bench.txt")
+            with open(bench, "w", encoding="utf-8") as f:
+                f.write(subprocess.run([BENCH], capture_output=True, text=True).stdout)
+            table = os.path.join(folder, "figures.md")
+            done = subprocess.run([sys.executable, tool, os.path.dirname(MAP), table, bench],
+                                  capture_output=True, text=True)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            with open(table, encoding="utf-8") as f:
+                text = f.read()
+        f = self.figures
+        for label, key in (("kept resident with the example", "kept_example_paragraphs"),
+                           ("kept resident at most", "kept_most_paragraphs")):
+            row = table_row(text, label)
+            self.assertTrue(row[1].startswith("{:,} paragraphs".format(f[key])), row)
+        self.assertEqual(table_row(text, "KROMALT.COM on disk")[1],
+                         "{:,} bytes".format(f["com_bytes"]))
+        self.assertIn("median", text)
 
     def test_file_id_states_the_same_sizes(self):
         text = " ".join(dist.file_id_lines("1.00", self.figures))
