@@ -1,12 +1,13 @@
 // Each group on its own: quotes, colour names, a blinking background, a
-// keyword that cannot be seen, a keyword stored twice.
+// keyword that cannot be seen (with the pair that shows it), a keyword
+// stored twice. A group is a stored entry or, after a shift, a line as
+// written (group_view).
 #include "checker/color_advice.h"
 #include "checker/palette.h"
 #include "checker/rules.h"
 #include "platform/strings.h"
 
 namespace rules {
-
 
 void put_colors_in_words(text_builder &t, uint8_t attr)
 {
@@ -205,18 +206,18 @@ void check_group(const group_view &g)
         const uint8_t attr = painted_attribute(fore, back);
         if (is_invisible(attr) || (change & 2 && back == g.back))
             continue;
-        char name[color_name_size];
+        char pair_name[color_name_size];
         put(t, "; with ");
         if (change & 1) {
-            color_name_of(fore, name);
+            color_name_of(fore, pair_name);
             put(t, change == 3 ? "\"" : "foreground \"");
-            put(t, name);
+            put(t, pair_name);
             put(t, change == 3 ? "\" on " : "\" ");
         }
         if (change & 2) {
-            color_name_of(back, name);
+            color_name_of(back, pair_name);
             put(t, change == 3 ? "\"" : "background \"");
-            put(t, name);
+            put(t, pair_name);
             put(t, "\" ");
         }
         put(t, "it shows ");
