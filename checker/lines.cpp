@@ -397,6 +397,33 @@ __attribute__((noinline)) bool check_blank_in_keyword(const line_info &l, bool l
     put_shown(t, phrase, n);
     put(t, " is read as ");
     put_roles(t, k, end, keyword_count);
+    // The fix: each word a keyword of its own, in the line's colours.
+    const uint16_t words = (uint16_t)(end - 2 - k);
+    if (words <= 4) {
+        put(t, "; for the phrase, give each word a line of its own: ");
+        for (uint16_t m = k; m < end - 2; ++m) {
+            const checker_word &w = word(m);
+            uint16_t from = 0, to = w.length < checker_word_bytes ? w.length : (uint16_t)checker_word_bytes;
+            if (quoted && m == k)
+                ++from;
+            if (quoted && m + 1 == end - 2 && to > from)
+                --to;
+            uint8_t line[checker_word_bytes + 2 * color_name_size + 2];
+            uint8_t n = 0;
+            for (uint16_t b = from; b < to; ++b)
+                line[n++] = w.bytes[b];
+            for (uint16_t c = (uint16_t)(end - 2); c < end; ++c) {
+                line[n++] = ' ';
+                char name[color_name_size];
+                stored_form(c, name, color_name_size);
+                for (const char *p = name; *p != '\0'; ++p)
+                    line[n++] = (uint8_t)*p;
+            }
+            if (m != k)
+                put(t, ", ");
+            put_shown(t, line, n);
+        }
+    }
     put_after(t, l, layout, last);
     add_finding(l.line, text_buffer);
     speak_for_line(l);

@@ -247,16 +247,19 @@ inline const file_case file_cases[] = {
     {"phrase_in_quotes", "\"File not found\" +red black\n", 1,
      {":1: warning: a keyword cannot contain a blank, and quotes do not make it one word: "
       "'\"File not found\"' is read as keyword '\"File', foreground \"not\", background 'found\"', "
-      "and 2 words more\n",
+      "and 2 words more; for the phrase, give each word a line of its own: \"File +red black\", "
+      "\"not +red black\", \"found +red black\"\n",
       "1 warning\n"}},
     {"blank_in_a_keyword", "Disk full +red black\n", 1,
      {":1: warning: a keyword cannot contain a blank: \"Disk full\" is read as keyword \"Disk\", "
-      "foreground \"full\", background \"+red\", and 1 word more\n",
+      "foreground \"full\", background \"+red\", and 1 word more; for the phrase, give each word a line of its "
+      "own: \"Disk +red black\", \"full +red black\"\n",
       "1 keyword stored, 1 warning\n"}},
     {"blank_in_a_quoted_keyword", "ERROR +red black\n\"Disk full\" +red black\nOK +green black\n", 1,
      {":2: warning: a keyword cannot contain a blank, and quotes do not make it one word: '\"Disk full\"' "
-      "is read as keyword '\"Disk', foreground 'full\"', background \"+red\", keyword \"black\"; the groups "
-      "after it are shifted by one word; each later line is checked here as the group written on it\n",
+      "is read as keyword '\"Disk', foreground 'full\"', background \"+red\", keyword \"black\"; for the phrase, "
+      "give each word a line of its own: \"Disk +red black\", \"full +red black\"; the groups after it are "
+      "shifted by one word; each later line is checked here as the group written on it\n",
       "1 warning\n"}},
     {"word_in_quotes", "\"ERROR\" +red black\n", 1,
      {":1: warning: keyword '\"ERROR\"' is in double quotes, but a keyword file has no quotes: they are "
