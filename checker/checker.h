@@ -1,11 +1,13 @@
-// The keyword-file checker's rules, the same on DOS (KROMCHK.COM) and on
-// the host (kromalt-check): the file's bytes are fed in once, the
-// program's own loader fills the table, and the findings are what the
-// loader passes over in silence, each with what was probably meant.
+// The keyword-file checker, the same on DOS (KROMCHK.COM) and on the host
+// (kromalt-check): the program's own loader fills the table, the file's
+// bytes are fed in once more, and the findings are what the loader passes
+// over in silence, each with what was probably meant. The front ends use
+// the functions below; the state is the rules' own (and white-box tests').
 #pragma once
 
 #include <stdint.h>
 #include <stddef.h>
+#include "keywords/keyword_table.h"
 
 enum : uint16_t {
     // Whole words kept for the findings; a longer one is shown cut.
@@ -88,6 +90,27 @@ inline const checker_finding &checker_finding_at(uint8_t n)
 
 // "3 keywords stored, no warnings"
 void checker_summary(char *text, uint16_t size);
+
+// The report after KROMALT's echo, a line at a time, the same from both
+// front ends: a blank line when there are findings, each finding as
+// "NAME:LINE: warning: TEXT" in line order, "NAME: and N warnings more"
+// for those past the store, last "NAME: " and the summary. Each build
+// shows the bytes its own way (range_dash among them); KROMCHK wraps the
+// lines at 79 columns.
+uint8_t checker_report_lines();
+void checker_report_line(uint8_t n, const char *file_name, char *text, uint16_t size);
+
+// What the checker read of entry i, for the host's table: the line its
+// keyword lies on, and its colour names as the loader read them.
+uint16_t checker_entry_line(uint8_t entry);
+void checker_color_name(uint8_t entry, bool background, char name[color_name_size]);
+// An attribute's colours in words: "light red on black, blinking".
+void checker_colors_in_words(uint8_t attr, char *text, uint16_t size);
+
+// What the file's bytes were, for the advice on converting it: valid
+// UTF-8 with something beyond ASCII; a UTF-8 byte-order mark first.
+bool checker_file_is_utf8();
+bool checker_file_has_utf8_mark();
 
 // How each build tells the user to convert the file: the text after "; "
 // in the finding, appended to `text` (NUL-terminated, `size` bytes).

@@ -1,24 +1,8 @@
 #include "checker/color_advice.h"
-
-const char *const palette_names[16] = {
-    "black",     "blue",       "green",       "cyan",
-    "red",       "magenta",    "brown",       "light grey",
-    "dark grey", "light blue", "light green", "light cyan",
-    "light red", "light magenta", "yellow",   "white",
-};
+#include "keywords/color_names.h"
+#include "keywords/keyword_table.h"
 
 namespace {
-
-const char *const base_names[8] = {
-    "black", "blue", "green", "cyan", "red", "magenta", "yellow", "white",
-};
-
-// The four forms of each base colour, in the table's order.
-struct form {
-    const char *prefix;
-    uint8_t adds;
-};
-const form forms[4] = {{"", 0x00}, {"+", 0x08}, {"b", 0x80}, {"+b", 0x88}};
 
 // Names people give the same colours: the palette's own (06h shows as
 // brown, 07h as light grey, 08h as dark grey) and the web's dark ones.
@@ -43,7 +27,7 @@ const prefix prefixes[] = {
 };
 
 // Longer words are no colour anyone meant.
-enum : uint8_t { longest = 40, names_longest = 12 };
+enum : uint8_t { longest = 40, names_longest = color_name_size - 1 };
 
 bool same(const char *a, const char *b)
 {
@@ -63,7 +47,17 @@ uint8_t starts_with(const char *text, const char *start)
     return n;
 }
 
-// A colour in other words: an alias or a base name, after any prefixes
+// A colour name of the table in the lower case the words are folded to.
+void lower_name(uint8_t row, char name[color_name_size])
+{
+    const char *p = color_names[row].name;
+    uint8_t n = 0;
+    for (; p[n] != '\0' && n + 1 < color_name_size; ++n)
+        name[n] = p[n] >= 'A' && p[n] <= 'Z' ? (char)(p[n] - 'A' + 'a') : p[n];
+    name[n] = '\0';
+}
+
+// A colour in other words: an alias or a plain name, after any prefixes
 // (no prefix is the start of a later one's rest, so the first that
 // matches is the one).
 bool read_other_name(const char *text, uint8_t *value)
@@ -76,9 +70,11 @@ bool read_other_name(const char *text, uint8_t *value)
                 return true;
             }
         }
-        for (uint8_t i = 0; i < 8; ++i) {
-            if (same(text, base_names[i])) {
-                *value = (uint8_t)(i | adds);
+        for (uint8_t row = 0; row < color_count; ++row) {
+            char name[color_name_size];
+            lower_name(row, name);
+            if (color_names[row].value <= 0x07u && same(text, name)) {
+                *value = (uint8_t)(color_names[row].value | adds);
                 return true;
             }
         }
@@ -137,19 +133,17 @@ uint8_t edit_distance(const char *a, const char *b)
 void color_name_of(uint8_t value, char *name)
 {
     name[0] = '\0';
-    for (const form &f : forms) {
-        if ((value & ~0x07u) != f.adds)
-            continue;
-        uint8_t n = 0;
-        for (const char *p = f.prefix; *p != '\0'; ++p)
-            name[n++] = *p;
-        for (const char *p = base_names[value & 0x07u]; *p != '\0'; ++p)
-            name[n++] = *p;
-        name[n] = '\0';
+    for (uint8_t row = 0; row < color_count; ++row) {
+        if (color_names[row].value == value) {
+            lower_name(row, name);
+            return;
+        }
     }
 }
 
-uint8_t likely_colors(const uint8_t *word, uint16_t length, uint8_t meant[3])
+namespace {
+
+uint8_t meant_colors(const uint8_t *word, uint16_t length, uint8_t meant[3], bool slips)
 {
     char text[longest + 1];
     uint8_t n = 0;
@@ -164,30 +158,49 @@ uint8_t likely_colors(const uint8_t *word, uint16_t length, uint8_t meant[3])
     text[n] = '\0';
     if (n == 0)
         return 0;
-    char name[names_longest];
-    for (uint8_t v = 0; v < 0x90; ++v) {
-        color_name_of(v, name);
-        if (name[0] != '\0' && same(text, name)) {
-            meant[0] = v;
+    char name[color_name_size];
+    for (uint8_t row = 0; row < color_count; ++row) {
+        lower_name(row, name);
+        if (same(text, name)) {
+            meant[0] = color_names[row].value;
             return 1;
         }
     }
     if (read_other_name(text, &meant[0]))
         return 1;
+    if (!slips)
+        return 0;
 
     // A slip of the keys: one edit for a short word, two for a longer.
     uint8_t allowed = n <= 4 ? 1 : 2, best = (uint8_t)(allowed + 1), count = 0;
-    for (const form &f : forms) {
-        for (uint8_t i = 0; i < 8; ++i) {
-            color_name_of((uint8_t)(i | f.adds), name);
-            uint8_t d = edit_distance(text, name);
-            if (d > allowed)
-                continue;
-            if (d < best)
-                count = 0, best = d;
-            if (d == best && count < 3)
-                meant[count++] = (uint8_t)(i | f.adds);
-        }
+    for (uint8_t row = 0; row < color_count; ++row) {
+        lower_name(row, name);
+        const uint8_t d = edit_distance(text, name), value = color_names[row].value;
+        if (d > allowed)
+            continue;
+        if (d < best)
+            count = 0, best = d;
+        bool named = false;   // a synonym's value is suggested once
+        for (uint8_t m = 0; m < count; ++m)
+            named |= meant[m] == value;
+        if (d == best && count < 3 && !named)
+            meant[count++] = value;
     }
     return count;
+}
+
+} // namespace
+
+uint8_t likely_colors(const uint8_t *word, uint16_t length, uint8_t meant[3])
+{
+    return meant_colors(word, length, meant, true);
+}
+
+bool color_in_other_words(const uint8_t *word, uint16_t length, uint8_t *value)
+{
+    uint8_t meant[3];
+    if (meant_colors(word, length, meant, false) == 0)
+        return false;
+    *value = meant[0];
+    return true;
 }

@@ -13,5 +13,6 @@ void color_name_of(uint8_t value, char *name);
 // number, 0 when nothing is close. Case, "-", "_" and blanks do not count.
 uint8_t likely_colors(const uint8_t *word, uint16_t length, uint8_t meant[3]);
 
-// How the palette shows the 16 values: "light red".
-extern const char *const palette_names[16];
+// A word that names a colour in other words, slips of the keys aside:
+// "lightred", "+red", "bright white"; false for any other.
+bool color_in_other_words(const uint8_t *word, uint16_t length, uint8_t *value);

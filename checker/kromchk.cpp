@@ -1,14 +1,16 @@
 // KROMCHK: the checker on the DOS machine, where keyword files are written.
-// KROMALT's own loader reads the file and echoes it as KROMALT does; the
-// file is then read once more for the checker's rules, and each finding
-// goes out on lines of at most 79 columns.
+// KROMALT's own loader reads the file and echoes it as KROMALT does (its
+// control bytes shown, shown_out_text.cpp); the file is then read once more
+// for the checker's rules, and each line of the report goes out on lines
+// of at most 79 columns.
 #include "checker/checker.h"
 #include "checker/kromchk.h"
-#include "keywords/kept_names.h"
+#include "keywords/keyword_table.h"
 #include "platform/file_stream.h"
 #include "platform/platform.h"
 #include "platform/strings.h"
 #include "platform/text_out.h"
+#include "startup/command_line.h"
 
 static const char usage_text[] =
     "Syntax:  KROMCHK [/A] KEYWORDS.TXT\n"
@@ -26,7 +28,7 @@ enum : uint8_t {
 
 enum : uint8_t { status_clean = 0, status_warnings = 1, status_unreadable = 2 };
 
-static file_stream second_reading;
+static file_stream reading;
 static char file_name[name_size];
 static char line_text[name_size + checker_text_size + 32];
 
@@ -46,14 +48,12 @@ static char line_text[name_size + checker_text_size + 32];
     finish(status_unreadable);
 }
 
-// Bytes as the screen shows them; the control bytes a keyword may hold
-// would move the cursor or ring the bell, so they go out as '?'.
+// A finding's bytes: it shows a file's control bytes as "^[" already, so
+// the one left is the dash between two line numbers, drawn with the code
+// page's line.
 static void out_shown(char c)
 {
-    if (c == range_dash)
-        out_char('\xC4');
-    else
-        out_char((uint8_t)c < 0x20 ? '?' : c);
+    out_char(c == range_dash ? '\xC4' : c);
 }
 
 // At most line_width columns a line, broken at blanks; the lines after
@@ -88,22 +88,6 @@ static void append(char *buffer, uint16_t size, const char *text)
     string_copy(buffer + n, text, (uint16_t)(size - n));
 }
 
-static void append_number(char *buffer, uint16_t size, uint16_t value)
-{
-    char digits[6];
-    uint8_t n = 0;
-    do {
-        digits[n++] = (char)('0' + value % 10u);
-        value /= 10u;
-    } while (value != 0);
-    char text[6];
-    uint8_t k = 0;
-    while (n != 0)
-        text[k++] = digits[--n];
-    text[k] = '\0';
-    append(buffer, size, text);
-}
-
 // Here the user saves the file again, as EDIT writes it.
 void checker_advice(conversion how, char *text, uint16_t size)
 {
@@ -120,26 +104,15 @@ void checker_advice(conversion how, char *text, uint16_t size)
     }
 }
 
-// The command tail's words: options and the file's name.
+// The command tail's words, split as KROMALT splits its own: options and
+// the file's name.
 static bool read_arguments(bool *all)
 {
-    const uint8_t *tail = psp_command_tail();
-    uint8_t length = tail[0] < 127 ? tail[0] : 127;
+    char *words[max_words + 1];
+    const uint8_t count = split_command_tail(psp_command_tail(), words);
     bool have_file = false;
-    for (uint8_t i = 1; i <= length;) {
-        const char c = (char)tail[i];
-        if (c == '\r')
-            break;
-        if (c == ' ' || c == '\t') {
-            ++i;
-            continue;
-        }
-        char word[name_size];
-        uint8_t n = 0;
-        for (; i <= length && tail[i] != ' ' && tail[i] != '\t' && tail[i] != '\r'; ++i)
-            if (n + 1 < name_size)
-                word[n++] = (char)tail[i];
-        word[n] = '\0';
+    for (uint8_t n = 1; n < count; ++n) {
+        const char *word = words[n];
         if (word[0] == '/') {
             if (equal_ignoring_case(word, "/A"))
                 *all = true;
@@ -168,28 +141,28 @@ void checker_main()
     }
     // A device would be read twice, and may never end (NUL on some DOSes,
     // the console): only a file can be checked.
-    const bool opened = stream_open(&second_reading, file_name);
-    const bool device = opened && second_reading.is_device;
-    stream_close(opened ? &second_reading : nullptr);
+    const bool opened = stream_open(&reading, file_name);
+    const bool device = opened && reading.is_device;
     if (!opened || device) {
+        stream_close(opened ? &reading : nullptr);
         out_text("KROMCHK: cannot read ");
         out_text(file_name);
         out_text(device ? ": a device, not a file\n" : "\n");
         finish(status_unreadable);
     }
 
-    // KROMALT's reading, with its echo.
-    load_keyword_file(file_name);   // the colours resolved as it stores
-    stream_close(keyword_stream);
+    // KROMALT's reading, with its echo; the colours resolved as it stores.
+    load_keyword_stream(&reading);
+    stream_close(&reading);
 
     bool cut = true;
-    if (stream_open(&second_reading, file_name)) {
+    if (stream_open(&reading, file_name)) {
         checker_start();
-        for (int16_t c; (c = stream_get(&second_reading)) != end_of_stream;)
+        for (int16_t c; (c = stream_get(&reading)) != end_of_stream;)
             checker_take((uint8_t)c);
         checker_end();
-        cut = stream_was_cut(&second_reading);
-        stream_close(&second_reading);
+        cut = stream_was_cut(&reading);
+        stream_close(&reading);
     }
     if (cut || !checker_agrees_with_table()) {
         out_text("KROMCHK: the file read differently the second time\n");
@@ -197,32 +170,9 @@ void checker_main()
     }
     checker_run(all);
 
-    if (checker_warning_count() != 0)
-        out_char('\n');
-    for (uint8_t n = 0; n < checker.finding_count; ++n) {
-        const checker_finding &f = checker_finding_at(n);
-        line_text[0] = '\0';
-        append(line_text, sizeof line_text, file_name);
-        append(line_text, sizeof line_text, ":");
-        append_number(line_text, sizeof line_text, f.line);
-        append(line_text, sizeof line_text, ": warning: ");
-        append(line_text, sizeof line_text, f.text);
+    for (uint8_t n = 0; n < checker_report_lines(); ++n) {
+        checker_report_line(n, file_name, line_text, sizeof line_text);
         out_wrapped(line_text);
     }
-    if (checker.findings_dropped != 0) {
-        line_text[0] = '\0';
-        append(line_text, sizeof line_text, file_name);
-        append(line_text, sizeof line_text, ": and ");
-        append_number(line_text, sizeof line_text, checker.findings_dropped);
-        append(line_text, sizeof line_text, " warnings more");
-        out_wrapped(line_text);
-    }
-    line_text[0] = '\0';
-    append(line_text, sizeof line_text, file_name);
-    append(line_text, sizeof line_text, ": ");
-    char summary[64];
-    checker_summary(summary, sizeof summary);
-    append(line_text, sizeof line_text, summary);
-    out_wrapped(line_text);
     finish(checker_warning_count() == 0 ? status_clean : status_warnings);
 }

@@ -1,4 +1,4 @@
-// KROMCHK.COM's start, called by its entry (platform/dos/checker_start.S)
+// KROMCHK.COM's start, called by its entry (platform/dos/companion_start.S)
 // once the stack and the static storage are set up; it does not return.
 #pragma once
 

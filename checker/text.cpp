@@ -1,4 +1,6 @@
 #include "checker/text.h"
+#include "platform/decimal.h"
+#include "platform/text_out.h"
 
 void put_char(text_builder &t, char c)
 {
@@ -16,14 +18,8 @@ void put(text_builder &t, const char *s)
 
 void put_number(text_builder &t, uint32_t value)
 {
-    char digits[10];
-    uint8_t n = 0;
-    do {
-        digits[n++] = (char)('0' + value % 10u);
-        value /= 10u;
-    } while (value != 0);
-    while (n != 0)
-        put_char(t, digits[--n]);
+    char digits[decimal_size];
+    put(t, decimal_text(value, digits));
 }
 
 void put_hex(text_builder &t, uint8_t value)
@@ -47,8 +43,15 @@ void put_shown(text_builder &t, const uint8_t *bytes, uint16_t length)
         if (bytes[i] == '"')
             quote = '\'';
     put_char(t, quote);
-    for (uint16_t i = 0; i < length; ++i)
-        put_char(t, bytes[i] == '\0' ? ' ' : (char)bytes[i]);
+    for (uint16_t i = 0; i < length; ++i) {
+        const char shown = control_shown_as(bytes[i]);
+        if (shown != '\0') {
+            put_char(t, '^');
+            put_char(t, shown);
+        } else {
+            put_char(t, (char)bytes[i]);
+        }
+    }
     put_char(t, quote);
 }
 

@@ -22,8 +22,8 @@ void put_number(text_builder &t, uint32_t value);
 void put_hex(text_builder &t, uint8_t value);          // "0Ch"
 // "3 words", "1 word"
 void put_counted(text_builder &t, uint32_t n, const char *one, const char *many);
-// Bytes as the screen shows them, in double quotes, in single ones when
-// they hold a double quote; a NUL shows as a blank, and past `shown_max`
-// bytes "..." stands for the rest.
+// Bytes in double quotes, in single ones when they hold a double quote;
+// a control byte (a NUL among them) shown as a caret and a character,
+// "^[" for ESC, as the echo shows it.
 void put_shown(text_builder &t, const uint8_t *bytes, uint16_t length);
 void put_shown(text_builder &t, const char *s);

@@ -10,17 +10,20 @@ enum : uint8_t {
     color_name_size = 12,     // 11 characters and the NUL
 };
 
-// The keyword file, left open by the loader; null when the open failed.
+// The keyword file, left open by the loader for start-up to close; null
+// when the open failed.
 extern file_stream *keyword_stream;
 
 void load_keyword_file(const char *keyword_filename);
 
+// The groups of a stream its caller opened (and closes), into the table,
+// echoed and reported as load_keyword_file does: for the checker, which
+// reads the file again itself.
+void load_keyword_stream(file_stream *stream);
+
 // The loader hands each group's colour names over as it stores the group
-// as entry `entry`. KROMALT keeps no names: resolve_colors turns them into
-// the entry's attributes at once (an unmatched name gives 0), so that the
-// start needs no room for 64 of them. A program that keeps the names for
-// other uses links a store of its own.
-void store_color_names(uint8_t entry, const char *fore_name, const char *back_name);
+// as entry `entry`: they become the entry's attributes at once (an
+// unmatched name gives 0), so that the start needs no room for 64 of them.
 void resolve_colors(uint8_t entry, const char *fore_name, const char *back_name);
 
 // Looks a colour name up, ignoring ASCII case; false when none matches.

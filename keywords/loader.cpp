@@ -18,7 +18,7 @@ static bool read_word(char *buffer, uint8_t size)
 {
     int16_t c;
     do
-        c = stream_get(&keyword_file);
+        c = stream_get(keyword_stream);
     while (is_white_space(c));
     if (c == end_of_stream)
         return false;
@@ -27,7 +27,7 @@ static bool read_word(char *buffer, uint8_t size)
     do {
         if (length + 1 < size)
             buffer[length++] = (char)c;
-        c = stream_get(&keyword_file);
+        c = stream_get(keyword_stream);
     } while (c != end_of_stream && !is_white_space(c));
     buffer[length] = '\0';
     return true;
@@ -82,8 +82,12 @@ void load_keyword_file(const char *keyword_filename)
         out_text("filename error\n");
         return;
     }
-    keyword_stream = &keyword_file;
+    load_keyword_stream(&keyword_file);
+}
 
+void load_keyword_stream(file_stream *stream)
+{
+    keyword_stream = stream;
     uint8_t count = 0;
     for (;;) {
         if (count == keyword_capacity) {
@@ -95,7 +99,7 @@ void load_keyword_file(const char *keyword_filename)
             break;
         }
         uint8_t words = read_group();
-        if (stream_was_cut(&keyword_file)) {
+        if (stream_was_cut(keyword_stream)) {
             // The limit fell inside this group: it may be only part of one.
             out_text("keyword file too long, rest ignored\n");
             break;
@@ -108,7 +112,7 @@ void load_keyword_file(const char *keyword_filename)
         }
         echo_group();
         string_copy(keyword_table[count].keyword_text, keyword_word, keyword_text_size);
-        store_color_names(count, fore_word, back_word);
+        resolve_colors(count, fore_word, back_word);
         ++count;
     }
     keyword_count = count;

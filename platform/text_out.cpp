@@ -41,9 +41,3 @@ void out_char(char c)
         out_byte('\r');
     out_byte(c);
 }
-
-void out_text(const char *s)
-{
-    while (*s != '\0')
-        out_char(*s++);
-}

@@ -1,23 +1,14 @@
 #include "remover/remover.h"
+#include "platform/decimal.h"
 #include "platform/memory.h"
 #include "platform/text_out.h"
+#include "startup/command_line.h"
 
 static const char usage_text[] =
     "Syntax:  KROMOFF\n"
     "Removes the KROMALT copy started last and gives its memory back to DOS,\n"
     "if the timer tick still leads to it. Run it again for the copy before.\n"
     "It takes no arguments.\n";
-
-static bool has_word(const uint8_t *tail)
-{
-    for (uint8_t i = 1; i <= tail[0] && i < 128; ++i) {
-        if (tail[i] == '\r')
-            break;
-        if (tail[i] != ' ' && tail[i] != '\t')
-            return true;
-    }
-    return false;
-}
 
 static void out_hex4(uint16_t value)
 {
@@ -27,14 +18,8 @@ static void out_hex4(uint16_t value)
 
 static void out_decimal(uint32_t value)
 {
-    char digits[10];
-    uint8_t n = 0;
-    do {
-        digits[n++] = (char)('0' + value % 10u);
-        value /= 10u;
-    } while (value != 0);
-    while (n != 0)
-        out_char(digits[--n]);
+    char digits[decimal_size];
+    out_text(decimal_text(value, digits));
 }
 
 [[noreturn]] static void finish(uint8_t status)
@@ -72,7 +57,7 @@ static void survey_all_memory(far_ptr tick_vector, chain_survey *survey)
 void remover_main()
 {
     out_start();
-    if (has_word(psp_command_tail())) {
+    if (command_tail_has_word(psp_command_tail())) {   // as KROMALT splits its own
         out_text(usage_text);
         finish(remover_usage);
     }

@@ -17,7 +17,7 @@ start_only_code uint8_t split_command_tail(uint8_t *tail, char *argv[max_words +
     // dropping a quote or backslash) never touches an unread character.
     uint8_t at = 0;
     while (argc <= max_words) {
-        while (at < length && text[at] == ' ')
+        while (at < length && text[at] == word_separator)
             ++at;
         if (at == length)
             break;
@@ -38,7 +38,7 @@ start_only_code uint8_t split_command_tail(uint8_t *tail, char *argv[max_words +
         } else {
             word = text + at;
             put = 0;
-            while (at < length && text[at] != ' ')
+            while (at < length && text[at] != word_separator)
                 word[put++] = text[at++];
             if (at < length)
                 ++at;   // the separator, about to be overwritten by the end

@@ -52,7 +52,7 @@ STARTUP_DOS_SHARE = 4
 REMOVER_ROOT = "remover_main"
 CHECKER_ROOT = "checker_main"
 # The checker's rules and their messages make it the biggest of the three.
-CHECKER_COM_LIMIT = 24 * 1024
+CHECKER_COM_LIMIT = 28 * 1024
 
 # Far below the segment's limit: a .COM this big means something pulled
 # in code it should not have.
@@ -85,13 +85,6 @@ def read_graph(objects):
                                label.split("\\n")[0])
         for caller, callee in EDGE.findall(text):
             calls.setdefault(caller, []).append(callee)
-    # GCC names a weak definition by its file, as it does a static one;
-    # callers elsewhere name it plainly.
-    for title in list(usage):
-        plain = title.rsplit(":", 1)[-1]
-        if plain != title and plain not in usage and not plain.startswith(("_ZL", "_ZN12_GLOBAL")):
-            usage[plain] = usage[title]
-            calls.setdefault(plain, []).extend(calls.get(title, []))
     return usage, calls
 
 

@@ -31,7 +31,10 @@ UNDER_TEST = {
     "loader": ["keywords/loader.cpp", "platform/file_stream.cpp"],
     "command_line": ["startup/command_line.cpp"],
     "colors": ["keywords/colors.cpp"],
-    "checker": ["checker/rules.cpp", "checker/color_advice.cpp",
+    "checker": ["checker/reading.cpp", "checker/findings.cpp",
+                "checker/lines.cpp", "checker/groups.cpp",
+                "checker/bytes.cpp", "checker/overlaps.cpp",
+                "checker/report.cpp", "checker/color_advice.cpp",
                 "checker/text.cpp"],
     # The DOS program's pass runs in the emulator: no host source of it to
     # measure (libFuzzer follows the emulated code's edges instead).

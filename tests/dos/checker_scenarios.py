@@ -20,7 +20,9 @@ import scenario_bodies as bodies  # noqa: E402
 from scenario_bodies import DOSBOX, FREEDOS, PRIME  # noqa: E402
 ROWS = ("clean", "suggest_one_slip", "forty_groups",
         "shifted_groups_said_once", "blank_in_a_quoted_keyword",
-        "utf8_keyword", "abutting_keywords_with_all", "utf16_little_endian")
+        "utf8_keyword", "abutting_keywords_with_all", "utf16_little_endian",
+        "ten_lines_ten_mistakes", "mistakes_after_a_shift",
+        "escape_sequences", "commas_between_words")
 SYNTAX = b"Syntax:  KROMCHK [/A] KEYWORDS.TXT\r\n"
 
 
@@ -64,6 +66,9 @@ def check_row(ctx, row, name, out, status):
     for line in out.split(b"\r\n"):
         ctx.check(len(line) <= 79, "%s: a line of %d columns"
                   % (row["name"], len(line)))
+        # A control byte of the file is shown ("^[" for ESC), never sent.
+        ctx.check(all(b >= 0x20 and b != 0x7F for b in line),
+                  "%s: a control byte in %r" % (row["name"], line))
 
 
 def table_rows(ctx, helpers, com):
@@ -97,12 +102,15 @@ def usage(ctx, com):
                     PRIME, "KROMCHK /Q K.TXT >U3.TXT", dosrun.status("S3.TXT"),
                     PRIME, "KROMCHK NOFILE.TXT >U4.TXT",
                     dosrun.status("S4.TXT"),
-                    PRIME, "KROMCHK NUL >U5.TXT", dosrun.status("S5.TXT")])
+                    PRIME, "KROMCHK NUL >U5.TXT", dosrun.status("S5.TXT"),
+                    PRIME, 'KROMCHK "NOFILE.TXT" >U6.TXT',
+                    dosrun.status("S6.TXT")])
     ctx.status("S1.TXT", 2)
     ctx.status("S2.TXT", 0)
     ctx.status("S3.TXT", 2)
     ctx.status("S4.TXT", 2)
     ctx.status("S5.TXT", 2)
+    ctx.status("S6.TXT", 2)
     # The usage and the README list the same ERRORLEVELs: every one seen
     # here, and 1 and 254, which the emulator's and the needs scenario's
     # runs show.
@@ -117,7 +125,9 @@ def usage(ctx, com):
                         ("U3.TXT", b"KROMCHK: unknown option /Q\r\n" + SYNTAX),
                         ("U4.TXT", b"KROMCHK: cannot read NOFILE.TXT\r\n"),
                         ("U5.TXT", b"KROMCHK: cannot read NUL: a device, "
-                                   b"not a file\r\n")):
+                                   b"not a file\r\n"),
+                        # the quotes dropped, as KROMALT drops them
+                        ("U6.TXT", b"KROMCHK: cannot read NOFILE.TXT\r\n")):
         got = ctx.result.read(name) or b""
         ctx.check(got.startswith(start), "%s: %r" % (name, got))
 

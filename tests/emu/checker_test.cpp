@@ -3,7 +3,13 @@
 // kromalt-check's, as ERRORLEVEL.
 #include "machine.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "checker/code_page.h"
 #include "tools/host/cp437.h"
@@ -74,7 +80,9 @@ TEST_P(KromchkCases, WarningsAndErrorlevel)
     }
     for (const std::string &u : c.unwanted)
         EXPECT_EQ(out.find(u), std::string::npos) << "unwanted: " << u << "\nin:\n" << out;
-    // Within 79 columns, and no byte that would move the cursor.
+    // Within 79 columns, and no control byte of the file: the echo too
+    // shows them ("^[" for ESC), so nothing reaches ANSI.SYS or moves the
+    // cursor.
     size_t column = 0;
     for (size_t i = 0; i < r.output.size(); ++i) {
         const uint8_t b = (uint8_t)r.output[i];
@@ -85,12 +93,111 @@ TEST_P(KromchkCases, WarningsAndErrorlevel)
         if (b == '\r' && i + 1 < r.output.size() && r.output[i + 1] == '\n')
             continue;
         ++column;
-        // The loader's echo is KROMALT's, the file's bytes as they are.
-        const size_t findings = r.output.find("warning:");
-        if (findings != std::string::npos && i > findings) {
-            EXPECT_GE(b, 0x20) << "control byte " << (int)b << " at " << i << " in:\n" << out;
-        }
+        EXPECT_TRUE(b >= 0x20 && b != 0x7F) << "control byte " << (int)b << " at " << i << " in:\n" << out;
         EXPECT_LE(column, 79u) << "at " << i << " in:\n" << out;
+    }
+}
+
+// kromalt-check's output for the same file under the same name.
+std::string run_kromalt_check(const checker_table::file_case &c)
+{
+    char folder[] = "/tmp/kromchk_test_XXXXXX";
+    if (mkdtemp(folder) == nullptr)
+        return "";
+    const std::string path = std::string(folder) + "/" + file_name;
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    std::fwrite(c.content.data(), 1, c.content.size(), f);
+    std::fclose(f);
+    const std::string command = std::string("cd '") + folder + "' && '" + KROMALT_CHECK + "' --color=never " +
+                                (c.all ? "--all " : "") + file_name + " 2>&1";
+    std::string out;
+    if (std::FILE *p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
+            out.append(buffer, n);
+        pclose(p);
+    }
+    std::remove(path.c_str());
+    rmdir(folder);
+    return out;
+}
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The echo and the report: KROMCHK's whole output; kromalt-check's but for
+// its banner and its table of the entries.
+struct checker_says {
+    std::vector<std::string> echo, report;
+};
+
+checker_says what_it_says(const std::vector<std::string> &lines, bool host)
+{
+    checker_says says;
+    const std::string name = std::string(file_name) + ":";
+    bool echo = true;
+    for (size_t n = host ? 1 : 0; n < lines.size(); ++n) {
+        if (lines[n].compare(0, name.size(), name) == 0) {
+            says.report.push_back(lines[n]);
+            echo = false;
+        } else if (!echo && !host && !says.report.empty() && lines[n].compare(0, 2, "  ") == 0) {
+            says.report.back() += " " + lines[n].substr(2);   // KROMCHK's wrapped line
+        } else if (lines[n].empty()) {
+            echo = false;
+        } else if (echo) {
+            says.echo.push_back(lines[n]);
+        }
+    }
+    return says;
+}
+
+// KROMCHK's lines as they were sent, each as the host's terminal shows it.
+std::vector<std::string> dos_lines(const std::string &dos)
+{
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < dos.size();) {
+        size_t end = dos.find("\r\n", at);
+        if (end == std::string::npos)
+            end = dos.size();
+        lines.push_back(as_host_text(dos.substr(at, end - at)));
+        at = end + 2;
+    }
+    return lines;
+}
+
+// Both builds say the same, byte for byte but for the dash between two
+// line numbers, each build's own; rows whose advice differs by build (an
+// iconv command on Linux) agree in the echo and the summary.
+TEST_P(KromchkCases, SaysWhatKromaltCheckSays)
+{
+    const checker_table::file_case &c = GetParam();
+    run_result r = run_kromchk(std::string(c.all ? " /A " : " ") + file_name, {{file_name, c.content}});
+    std::string host = run_kromalt_check(c);
+    for (size_t at; (at = host.find("\u2013")) != std::string::npos;)
+        host.replace(at, 3, "\u2500");
+    const checker_says dos_says = what_it_says(dos_lines(r.output), false);
+    const checker_says host_says = what_it_says(lines_of(host), true);
+    EXPECT_EQ(dos_says.echo, host_says.echo) << host;
+    bool per_build = false;
+    for (const std::string &w : c.wanted)
+        per_build |= w.compare(0, 5, "host:") == 0 || w.compare(0, 4, "dos:") == 0;
+    if (per_build) {
+        ASSERT_FALSE(dos_says.report.empty());
+        ASSERT_FALSE(host_says.report.empty());
+        EXPECT_EQ(dos_says.report.back(), host_says.report.back());
+        EXPECT_EQ(dos_says.report.size(), host_says.report.size());
+    } else {
+        EXPECT_EQ(dos_says.report, host_says.report) << host;
     }
 }
 
@@ -127,6 +234,14 @@ TEST(Kromchk, UsageOptionsAndUnreadableFiles)
         EXPECT_EQ(m.exit_status, 2);
         EXPECT_EQ(std::count(m.calls.begin(), m.calls.end(), 0x3F), 0) << "the device was read";
     }
+    // The file's name split as KROMALT splits it: quoted, with a blank
+    // in it; a tab is part of a word.
+    r = run_kromchk(" \"MY FILE.TXT\"", {{"MY FILE.TXT", "A red black\r\n"}});
+    EXPECT_EQ(r.output, "A red black\r\nMY FILE.TXT: 1 keyword stored, no warnings\r\n");
+    EXPECT_EQ(r.status, 0);
+    r = run_kromchk(" K.TXT\t/A", {});
+    EXPECT_EQ(r.output, "KROMCHK: cannot read K.TXT^I/A\r\n");   // shown, not sent
+    EXPECT_EQ(r.status, 2);
     r = run_kromchk(" /a K.TXT", {{"K.TXT", "INFO +green black\r\nOK +cyan black\r\n"}});
     EXPECT_NE(r.output.find("overlap in \"INFOK\""), std::string::npos) << r.output;
     EXPECT_EQ(r.status, 1);

@@ -92,8 +92,9 @@ class Qmp:
         return reply.get("return")
 
     def screen(self, scratch):
-        """The text page's 4000 bytes."""
-        self.command("pmemsave", val=0xB8000, size=4000, filename=scratch)
+        """The text page's bytes."""
+        self.command("pmemsave", val=0xB8000, size=2 * dosrun.COLUMNS * dosrun.ROWS,
+                     filename=scratch)
         with open(scratch, "rb") as f:
             return f.read()
 

@@ -4,7 +4,8 @@
 //
 // Checked: the loader and the checker read the same words; at most the
 // store's findings, each NUL-terminated within its text and on one line
-// (no line break, the range dash only in a range); the order a
+// (no control byte, the range dash only in a range); the report's lines
+// one a finding after the file's name; the order a
 // permutation sorted by line, every line one the file has; and the
 // checker's model of the pass paints what the reference pass paints, for
 // each stored keyword over the file's first bytes.
@@ -58,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(length > 0 && length < sizeof f.text, "finding %u: %zu bytes", n, length);
         for (size_t k = 0; k < length; ++k) {
             const uint8_t b = (uint8_t)f.text[k];
-            FUZZ_CHECK(b != '\n' && b != '\r' && b != '\t' && b != '\f', "finding %u: byte %02X: %s", n, b, f.text);
+            // A file's control byte is shown ("^["), never written.
+            FUZZ_CHECK((b >= 0x20 && b != 0x7F) || b == (uint8_t)range_dash, "finding %u: byte %02X: %s", n, b,
+                       f.text);
             FUZZ_CHECK(b != (uint8_t)range_dash || std::strstr(f.text, "(lines ") != nullptr,
                        "finding %u: a range dash outside a range: %s", n, f.text);
         }
@@ -82,6 +85,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (uint8_t k = 0; k < length; ++k)
             FUZZ_CHECK(painted[k] == (page[2 * (k + 1) + 1] == 0x4F), "\"%s\": cell %u", keyword_table[i].keyword_text,
                        k);
+    }
+
+    // The report: a line for each finding and the summary, each after the
+    // file's name, a blank line first when there are findings.
+    const uint8_t report_lines = checker_report_lines();
+    FUZZ_CHECK(report_lines == (checker_warning_count() != 0) + checker.finding_count +
+                                   (checker.findings_dropped != 0) + 1,
+               "%u report lines", report_lines);
+    for (uint8_t n = 0; n < report_lines; ++n) {
+        char line[checker_text_size + 64];
+        checker_report_line(n, "K.TXT", line, sizeof line);
+        const bool blank = n == 0 && checker_warning_count() != 0;
+        FUZZ_CHECK(blank ? line[0] == '\0' : std::strncmp(line, "K.TXT:", 6) == 0, "report line %u: %s", n, line);
     }
 
     char summary[64];

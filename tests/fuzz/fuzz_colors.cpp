@@ -1,29 +1,29 @@
 // Colour lookup: any name of up to 11 bytes gives the table's value or
-// no match, and through resolve_colors the value or black.
+// no match, and through resolve_colors the value or black. The names
+// themselves are held to the documented 32 by the host tests.
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "fuzz_check.h"
+#include "keywords/color_names.h"
 #include "keywords/keyword_table.h"
 
 namespace {
 
-// Built apart from the program's table: the eight colours, then the
-// bright (+), blink (b) and bright blink (+b) forms.
+// The lookup's rule over the program's own rows: the first row whose
+// name is the same text but for the case of ASCII letters.
 int expected_value(const std::string &name)
 {
-    static const char *const colours[8] = {"black", "blue", "green", "cyan",
-                                           "red", "magenta", "yellow", "white"};
-    static const struct { const char *prefix; int bits; } forms[4] = {
-        {"", 0x00}, {"+", 0x08}, {"b", 0x80}, {"+b", 0x88}};
-    std::string folded;
-    for (char c : name)
-        folded += (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
-    for (const auto &form : forms)
-        for (int i = 0; i < 8; ++i)
-            if (folded == std::string(form.prefix) + colours[i])
-                return form.bits | i;
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; };
+    for (const color_name &row : color_names) {
+        const std::string candidate = row.name;
+        bool same = candidate.size() == name.size();
+        for (size_t i = 0; same && i < name.size(); ++i)
+            same = fold(candidate[i]) == fold(name[i]);
+        if (same)
+            return row.value;
+    }
     return -1;
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/shared/sim_helpers.h"
+#include "keywords/color_names.h"
 #include "keywords/keyword_table.h"
 
 namespace {
@@ -34,6 +37,23 @@ TEST(Colors, LooksUpEveryNameIgnoringAsciiCase)
         bool found = lookup_color(c.name, &value);
         EXPECT_EQ(found, c.value >= 0) << c.name;
         EXPECT_EQ(value, found ? c.value : 0x5A) << c.name << ": untouched when unmatched";
+    }
+}
+
+// Every row of the program's table, a synonym added later too, is found
+// as written and in capitals, and gives its own value: no row hides
+// behind an earlier one.
+TEST(Colors, EveryRowOfTheTableIsFound)
+{
+    for (const color_name &row : color_names) {
+        std::string upper = row.name;
+        for (char &c : upper)
+            c = c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c;
+        for (const std::string &name : {std::string(row.name), upper}) {
+            uint8_t value = 0x5A;
+            EXPECT_TRUE(lookup_color(name.c_str(), &value)) << name;
+            EXPECT_EQ(value, row.value) << name;
+        }
     }
 }
 

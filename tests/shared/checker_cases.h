@@ -54,17 +54,20 @@ inline const file_case file_cases[] = {
     {"blinking_black_on_black", "A bblack black\n", 1,
      {"is invisible: black on black, blinking (attribute 80h)"}},
     {"invisible_with_16_backgrounds", "A +red +red\n", 1,
-     {"invisible on an adapter set to 16 background colours (attribute CCh)"}},
+     {":1: warning: background \"+red\" makes the text blink (attribute CCh) or, on an adapter set to 16 "
+      "background colours, gives it a bright background, on which keyword \"A\" is invisible; the plain "
+      "form is \"red\"\n", "1 warning\n"}},
     {"stored_twice", "A red black\nB red black\nA +red black\n", 1,
      {":3: warning: keyword \"A\" is stored twice (first on line 1): its cells change colour"}},
     {"cut_keyword", "ABCDEFGHIJKLMNOPQRSTUVW red black\n", 1,
      {"ABCDEFGHIJKLMNOPQRSTU red black\n",
-      "\"ABCDEFGHIJKLMNOPQRSTUVW\" is longer than 21 characters: it is cut to "
-      "\"ABCDEFGHIJKLMNOPQRSTU\""}},
+      "\"ABCDEFGHIJKLMNOPQRSTUVW\" is longer than 21 characters: KROMALT keeps the first 21, "
+      "\"ABCDEFGHIJKLMNOPQRSTU\", and drops \"VW\"; it still finds the cut keyword where the whole one "
+      "stands, and paints only its first 21 characters\n"}},
     {"longest_keyword_fits", "ABCDEFGHIJKLMNOPQRSTU red black\n", 0, {"no warnings"}},
     {"cut_colour_name", "A red +bmagentaXYZ\n", 1,
-     {"background name \"+bmagentaXYZ\" is longer than 11 characters: it is cut to \"+bmagentaXY\"",
-      "background \"+bmagentaXY\" is no colour name"}},
+     {":1: warning: background name \"+bmagentaXYZ\" is longer than 11 characters: it is cut to "
+      "\"+bmagentaXY\", which is no colour name: it counts as black\n", "1 warning\n"}},
     {"past_capacity", groups(33), 1,
      {"keyword table full, rest of file ignored\n",
       ":33: warning: 1 group past the 32nd is ignored (line 33)\n", "32 keywords stored, 1 warning"}},
@@ -94,8 +97,11 @@ inline const file_case file_cases[] = {
     {"byte_order_mark_and_utf8", "\xEF\xBB\xBFGr\xC3\xB6\xC3\x9F" "e red black\n", 1,
      {"host:| iconv -f UTF-8 -t CP437 > NEW.TXT", "dos:save it again as plain DOS text"}},
     {"control_byte", "A\x1B" "B red black\n", 1,
-     {"host:holds the control byte 1Bh, which the screen shows as \"\u2190\"",
-      "dos:holds the control byte 1Bh, which the screen shows as \"?\""}},
+     {"A^[B red black\n",
+      ":1: warning: keyword \"A^[B\" holds the control byte 1Bh (ESC, shown here as ^[): KROMALT's echo "
+      "sends it to the console as it is, where ANSI.SYS takes an ESC for the start of a command; and few "
+      "programs put such a byte on the screen for the keyword to match; written without it, the keyword "
+      "is \"AB\"\n"}},
     {"nul_in_keyword", std::string("ab\0cd red black\n", 16), 1,
      {"ab red black\n", "keyword \"ab\" is followed by a NUL byte"}},
     {"nul_first", std::string("\0x red black\n", 12), 1, {"it is stored empty and paints nothing"}},
@@ -107,42 +113,48 @@ inline const file_case file_cases[] = {
      {":1: warning: foreground \"+yelow\" is no colour name: it counts as black; "
       "did you mean \"+yellow\" (yellow)?"}},
     {"suggest_swapped_letters", "A +rde blak\n", 1,
-     {"foreground \"+rde\" is no colour name: it counts as black; did you mean \"+red\" (light red)?",
-      "background \"blak\" is no colour name: it counts as black; did you mean \"black\" (black)?"}},
+     {"foreground \"+rde\" is no colour name: it counts as black, so keyword \"A\" is invisible: black on "
+      "black (attribute 00h); did you mean \"+red\" (light red)?",
+      "background \"blak\" is no colour name: it counts as black; did you mean \"black\" (black)?\n",
+      "2 warnings\n"}},
     {"suggest_two_slips_in_a_long_name", "A megneta black\n", 1, {"did you mean \"magenta\" (magenta)?"}},
     {"suggest_ties", "A +bed black\n", 1,
      {"did you mean \"+red\" (light red) or \"+bred\" (light red, blinking)?"}},
     {"suggest_ignoring_case_dashes_and_underscores", "A +Yel_low Bright-Red\n", 1,
-     {"foreground \"+Yel_low\" is no colour name: it counts as black; did you mean \"+yellow\" (yellow)?",
+     {"foreground \"+Yel_low\" is no colour name: it counts as black, so keyword \"A\" is invisible: black "
+      "on black (attribute 00h); did you mean \"+yellow\" (yellow)?",
       "background \"Bright-Red\" is no colour name: it counts as black; "
       "did you mean \"+red\" (red, the text blinking)?"}},
     {"suggest_for_brown", "A brown black\n", 1, {"did you mean \"yellow\" (brown)?"}},
-    {"suggest_for_grey", "A grey black\nB Gray black\nC lightgray black\nD silver black\n", 1,
+    {"suggest_for_grey", "A grey blue\nB Gray blue\nC lightgray blue\nD silver blue\n", 1,
      {":1: warning: foreground \"grey\" is no colour name: it counts as black; did you mean \"white\" (light grey)?",
       ":2: warning: foreground \"Gray\" is no colour name: it counts as black; did you mean \"white\" (light grey)?",
       ":3: warning: foreground \"lightgray\" is no colour name: it counts as black; did you mean \"white\" (light grey)?",
       ":4: warning: foreground \"silver\" is no colour name: it counts as black; did you mean \"white\" (light grey)?"}},
-    {"suggest_for_dark_grey", "A darkgray black\nB dark-grey black\n", 1,
+    {"suggest_for_dark_grey", "A darkgray blue\nB dark-grey blue\n", 1,
      {":1: warning: foreground \"darkgray\" is no colour name: it counts as black; "
       "did you mean \"+black\" (dark grey)?",
       ":2: warning: foreground \"dark-grey\" is no colour name: it counts as black; "
       "did you mean \"+black\" (dark grey)?"}},
-    {"suggest_for_light_and_bright", "A lightblue black\nB BrightWhite black\n", 1,
+    {"suggest_for_light_and_bright", "A lightblue red\nB BrightWhite blue\n", 1,
      {"\"lightblue\" is no colour name: it counts as black; did you mean \"+blue\" (light blue)?",
       "\"BrightWhite\" is no colour name: it counts as black; did you mean \"+white\" (white)?"}},
     {"suggest_for_blinking", "A blinking_red black\nB blinkinglightgreen black\n", 1,
      {"did you mean \"bred\" (red, blinking)?", "did you mean \"+bgreen\" (light green, blinking)?"}},
-    {"suggest_for_web_and_console_names", "A purple navy\nB teal maroon\nC darkred black\n", 1,
-     {"\"purple\" is no colour name: it counts as black; did you mean \"magenta\" (magenta)?",
+    {"suggest_for_web_and_console_names", "A purple navy\nB teal maroon\nC darkred blue\n", 1,
+     {"\"purple\" is no colour name: it counts as black, so keyword \"A\" is invisible: black on black "
+      "(attribute 00h); did you mean \"magenta\" (magenta)?",
       "\"navy\" is no colour name: it counts as black; did you mean \"blue\" (blue)?",
-      "\"teal\" is no colour name: it counts as black; did you mean \"cyan\" (cyan)?",
+      "\"teal\" is no colour name: it counts as black, so keyword \"B\" is invisible: black on black "
+      "(attribute 00h); did you mean \"cyan\" (cyan)?",
       "\"maroon\" is no colour name: it counts as black; did you mean \"red\" (red)?",
       "\"darkred\" is no colour name: it counts as black; did you mean \"red\" (red)?"}},
     {"suggest_from_the_whole_word_before_the_cut", "A lightmagenta black\n", 1,
-     {"it is cut to \"lightmagent\"",
-      "foreground \"lightmagent\" is no colour name: it counts as black; "
-      "did you mean \"+magenta\" (light magenta)?"}},
-    {"suggest_nothing_far_off", "A orange black\nB yelo black\n", 1,
+     {":1: warning: foreground name \"lightmagenta\" is longer than 11 characters: it is cut to "
+      "\"lightmagent\", which is no colour name: it counts as black, so keyword \"A\" is invisible: black on "
+      "black (attribute 00h); did you mean \"+magenta\" (light magenta)?\n",
+      "1 warning\n"}},
+    {"suggest_nothing_far_off", "A orange blue\nB yelo blue\n", 1,
      {"foreground \"orange\" is no colour name: it counts as black\n",
       "foreground \"yelo\" is no colour name: it counts as black\n"},
      {"did you mean"}},
@@ -189,23 +201,24 @@ inline const file_case file_cases[] = {
     // A line that shifts the groups after it.
     {"line_of_two_words", "ERROR +red\nWARNING +yellow black\nOK +green black\n", 1,
      {":1: warning: line 1 has 2 words, not 3: the groups after it are shifted by one word: "
-      "line 2's \"+yellow\" is read as a keyword\n",
+      "line 2's \"+yellow\" is read as a keyword; each later line is checked here as the group written on it\n",
       ": 2 keywords stored, 1 warning\n"},
      {"is no colour name", "dropped"}},
     {"line_of_four_words", "ERROR +red black black\nWARNING +yellow black\nOK +green black\n", 1,
      {":1: warning: line 1 has 4 words, not 3: the groups after it are shifted by one word: "
-      "line 2's \"black\" is read as a keyword\n",
+      "line 2's \"black\" is read as a keyword; each later line is checked here as the group written on it\n",
       "1 warning\n"}},
     {"lines_back_in_step", "A red\nB red black\nC red black x\nD red black\nE red\nF red black\n", 1,
      {":1: warning: line 1 has 2 words, not 3: the groups after it are shifted by one word: "
-      "line 2's \"red\" is read as a keyword\n",
+      "line 2's \"red\" is read as a keyword; each later line is checked here as the group written on it\n",
       ":3: warning: line 3 has 4 words, not 3: the groups after it are in step again\n",
-      ":5: warning: line 5 has 2 words, not 3: the groups after it are shifted by one word\n",
+      ":5: warning: line 5 has 2 words, not 3: the groups after it are shifted by one word; each later line is "
+      "checked here as the group written on it\n",
       "3 warnings\n"}},
     {"shifted_groups_said_once", "ERROR +red black\nWARN +yellow black\nINFO +cyan\nOK +red black\n"
                                  "DONE +green black\nEND white blue\n", 1,
      {":3: warning: line 3 has 2 words, not 3: the groups after it are shifted by one word: line 4's "
-      "\"+red\" is read as a keyword\n",
+      "\"+red\" is read as a keyword; each later line is checked here as the group written on it\n",
       ": 5 keywords stored, 1 warning\n"},
      {"no colour name", "dropped"}},
     {"groups_on_one_line", "A red black B +red black C +green black\n", 0, {"no warnings"}},
@@ -217,11 +230,13 @@ inline const file_case file_cases[] = {
       "as keyword \"#\", foreground \"my\", background \"keywords\""}},
     {"comment_with_semicolon", "; errors\nERROR +red black\n", 1,
      {":1: warning: line 1 begins like a comment, but a keyword file has no comments: its words are read "
-      "as keyword \";\", foreground \"errors\"; the groups after it are shifted by one word\n",
+      "as keyword \";\", foreground \"errors\"; the groups after it are shifted by one word; each later line is "
+      "checked here as the group written on it\n",
       "1 warning\n"}},
     {"comment_with_slashes", "ERROR +red black\n//DOS words:\nDIR +green black\n", 1,
      {":2: warning: line 2 begins like a comment, but a keyword file has no comments: its words are read "
-      "as keyword \"//DOS\", foreground \"words:\"; the groups after it are shifted by one word\n",
+      "as keyword \"//DOS\", foreground \"words:\"; the groups after it are shifted by one word; each later "
+      "line is checked here as the group written on it\n",
       "1 warning\n"}},
     {"comment_with_rem", "rem the colours of my DOS words\nERROR +red\n", 1,
      {"line 1 begins like a comment, but a keyword file has no comments: its words are read as keyword "
@@ -232,16 +247,19 @@ inline const file_case file_cases[] = {
     {"phrase_in_quotes", "\"File not found\" +red black\n", 1,
      {":1: warning: a keyword cannot contain a blank, and quotes do not make it one word: "
       "'\"File not found\"' is read as keyword '\"File', foreground \"not\", background 'found\"', "
-      "and 2 words more\n",
+      "and 2 words more; for the phrase, give each word a line of its own: \"File +red black\", "
+      "\"not +red black\", \"found +red black\"\n",
       "1 warning\n"}},
     {"blank_in_a_keyword", "Disk full +red black\n", 1,
      {":1: warning: a keyword cannot contain a blank: \"Disk full\" is read as keyword \"Disk\", "
-      "foreground \"full\", background \"+red\", and 1 word more\n",
+      "foreground \"full\", background \"+red\", and 1 word more; for the phrase, give each word a line of its "
+      "own: \"Disk +red black\", \"full +red black\"\n",
       "1 keyword stored, 1 warning\n"}},
     {"blank_in_a_quoted_keyword", "ERROR +red black\n\"Disk full\" +red black\nOK +green black\n", 1,
      {":2: warning: a keyword cannot contain a blank, and quotes do not make it one word: '\"Disk full\"' "
-      "is read as keyword '\"Disk', foreground 'full\"', background \"+red\", keyword \"black\"; the groups "
-      "after it are shifted by one word\n",
+      "is read as keyword '\"Disk', foreground 'full\"', background \"+red\", keyword \"black\"; for the phrase, "
+      "give each word a line of its own: \"Disk +red black\", \"full +red black\"; the groups after it are "
+      "shifted by one word; each later line is checked here as the group written on it\n",
       "1 warning\n"}},
     {"word_in_quotes", "\"ERROR\" +red black\n", 1,
      {":1: warning: keyword '\"ERROR\"' is in double quotes, but a keyword file has no quotes: they are "
@@ -249,6 +267,113 @@ inline const file_case file_cases[] = {
     {"quote_at_the_end", "ERROR\" +red black\n", 1,
      {"keyword 'ERROR\"' ends with a double quote, but a keyword file has no quotes: the quote is part "
       "of the keyword, which matches only where the screen shows it too"}},
+
+    // After a shift, each later line is still checked, as written.
+    {"mistakes_after_a_shift",
+     "OK +green black\nERROR + red black\nW1 +yelow black\nW2 grey blue\nW3 purple blue\nW4 +rde blue\n"
+     "W5 megneta blue\nW6 +cyan blak\nW7 +whte blue\n", 1,
+     {":2: warning: a blank splits the colour name \"+ red\"",
+      "the groups after it are shifted by one word: line 3's \"black\" is read as a keyword; each later line "
+      "is checked here as the group written on it\n",
+      ":3: warning: foreground \"+yelow\" is no colour name: it counts as black, so keyword \"W1\" is "
+      "invisible: black on black (attribute 00h); did you mean \"+yellow\" (yellow)?\n",
+      ":4: warning: foreground \"grey\" is no colour name: it counts as black; did you mean \"white\" (light grey)?\n",
+      ":5: warning: foreground \"purple\" is no colour name: it counts as black; did you mean \"magenta\" (magenta)?\n",
+      ":6: warning: foreground \"+rde\" is no colour name: it counts as black; did you mean \"+red\" (light red)?\n",
+      ":7: warning: foreground \"megneta\" is no colour name: it counts as black; did you mean \"magenta\" (magenta)?\n",
+      ":8: warning: background \"blak\" is no colour name: it counts as black; did you mean \"black\" (black)?\n",
+      ":9: warning: foreground \"+whte\" is no colour name: it counts as black; did you mean \"+white\" (white)?\n",
+      "9 keywords stored, 8 warnings\n"}},
+    {"shifted_back_by_a_line_with_its_own_mistake", "A red\nB red black\nC light red black\nD red black\n", 1,
+     {":3: warning: a blank splits the colour name \"light red\", which KROMALT reads as separate words: written "
+      "\"+red\" (light red), the line is one group, \"C +red black\"",
+      "; the groups after it are in step again\n", "2 warnings\n"}},
+
+    // A blank inside a colour name, not in the keyword.
+    {"blank_splits_a_colour_name", "WARNING light red black\nOK +green black\n", 1,
+     {":1: warning: a blank splits the colour name \"light red\", which KROMALT reads as separate words: written "
+      "\"+red\" (light red), the line is one group, \"WARNING +red black\" (if \"WARNING light\" is meant as "
+      "the keyword: a keyword cannot contain a blank); as it stands, the line is read as keyword \"WARNING\", "
+      "foreground \"light\", background \"red\", keyword \"black\"; the groups after it are shifted by one word",
+      "1 warning\n"}},
+    {"plus_apart_from_its_colour", "A + red black\n", 1,
+     {":1: warning: a blank splits the colour name \"+ red\", which KROMALT reads as separate words: written "
+      "\"+red\" (light red), the line is one group, \"A +red black\"; as it stands, the line is read as keyword "
+      "\"A\", foreground \"+\", background \"red\", and 1 word more\n",
+      "1 warning\n"},
+     {"meant as the keyword", "dropped"}},
+    {"b_apart_from_its_colour", "A b red +white\n", 1, {"the colour name \"b red\"", "\"bred\" (red, blinking)"}},
+    {"bright_apart_from_its_colour", "A red bright white\n", 1,
+     {"the colour name \"bright white\"", "written \"+white\" (light grey, the text blinking), the line is one "
+      "group, \"A red +white\""}},
+    {"two_colour_names_split", "A light red light blue\n", 1,
+     {"blanks split the colour names \"light red\" and \"light blue\"", "\"A +red +blue\"", "1 warning\n"}},
+    {"blank_in_the_keyword_not_in_a_colour", "Bytes free +red black\n", 1,
+     {":1: warning: a keyword cannot contain a blank: \"Bytes free\" is read as"}, {"splits"}},
+
+    // One mistake, one finding.
+    {"unknown_name_and_invisible_one_finding", "WARNING +yelow black\n", 1,
+     {":1: warning: foreground \"+yelow\" is no colour name: it counts as black, so keyword \"WARNING\" is "
+      "invisible: black on black (attribute 00h); did you mean \"+yellow\" (yellow)?\n",
+      "1 warning\n"}},
+    {"five_unknown_names_five_findings", "A grey black\nB orange black\nC purple black\nD brown black\nE pink black\n",
+     1, {":2: warning: foreground \"orange\" is no colour name: it counts as black, so keyword \"B\" is invisible",
+         ":5: warning: foreground \"pink\" is no colour name", "5 warnings\n"},
+     {": warning: keyword"}},
+    {"long_colour_name_one_finding", "A lightmagentaXYZ black\n", 1,
+     {":1: warning: foreground name \"lightmagentaXYZ\" is longer than 11 characters: it is cut to "
+      "\"lightmagent\", which is no colour name: it counts as black, so keyword \"A\" is invisible",
+      "1 warning\n"}},
+    {"invisible_with_the_pair_that_shows_it", "A green green\nB red +red\n", 1,
+     {":1: warning: keyword \"A\" is invisible: green on green (attribute 22h); with foreground \"+green\" it "
+      "shows light green on green\n",
+      ":2: warning: keyword \"B\" is invisible: red on red, blinking (attribute C4h); with \"+red\" on \"red\" it "
+      "shows light red on red\n"}},
+
+    // Commas, semicolons, "=" and ":" are no separators.
+    {"commas_between_words", "ERROR,+red,black\nOK +green black\n", 1,
+     {":1: warning: commas do not separate words here; blanks and tabs do: written \"ERROR +red black\", the line "
+      "is one group; as it stands, the line is read as keyword \"ERROR,+red,black\"; the groups after it are "
+      "shifted by one word",
+      "1 warning\n"}},
+    {"commas_after_words", "ERROR, +red, black\n", 1,
+     {":1: warning: commas do not separate words here; blanks and tabs do: written \"ERROR +red black\"",
+      "1 warning\n"}},
+    {"equals_sign_between_words", "ERROR = +red black\n", 1,
+     {":1: warning: equals signs do not separate words here; blanks and tabs do: written \"ERROR +red black\"",
+      "1 warning\n"},
+     {"cannot contain a blank"}},
+    {"semicolons_and_colons", "A;red:black\n", 1,
+     {"semicolons and colons do not separate words here; blanks and tabs do: written \"A red black\", the line is "
+      "one group; as it stands, KROMALT drops the line, a last group short of a word\n"}},
+    {"colons_in_keywords_are_fine", "C:\\DOS red black\nERROR: +red black\nA:B +red black\n", 0, {"no warnings"}},
+
+    // Control bytes are shown, never sent.
+    {"escape_sequences", "\x1B[2J\x1B[1;1H +red black\n", 1,
+     {"^[[2J^[[1;1H +red black\n",
+      "keyword \"^[[2J^[[1;1H\" holds the control byte 1Bh (ESC, shown here as ^[)",
+      "where ANSI.SYS takes an ESC for the start of a command",
+      "written without it, the keyword is \"[2J[1;1H\"\n"}},
+    {"control_bytes_in_the_echo", "BEL\x07 red black\nA b\x01lue\n", 1,
+     {"BEL^G red black\nincomplete last group ignored: A b^Alue\n",
+      "keyword \"BEL^G\" holds the control byte 07h (shown here as ^G): KROMALT's echo sends it to the console as "
+      "it is; and few programs"}},
+
+    // One mistake on each of ten lines: ten findings, each naming the fix.
+    {"ten_lines_ten_mistakes",
+     "ERROR + red black\nWARNING +yelow black\nINFO grey blue\nOK,+green,black\nDONE light red black\n"
+     "FAIL red red\nPASS green +black\nNOTE =+white blue\nESC\x1B[2J +red black\nSAVED +cyan bleu\n", 1,
+     {":1: warning: a blank splits the colour name \"+ red\"", "written \"+red\" (light red)",
+      ":2: warning: foreground \"+yelow\" is no colour name", "did you mean \"+yellow\" (yellow)?",
+      ":3: warning: foreground \"grey\" is no colour name", "did you mean \"white\" (light grey)?",
+      ":4: warning: commas do not separate words here", "written \"OK +green black\"",
+      ":5: warning: a blank splits the colour name \"light red\"", "\"DONE +red black\"",
+      ":6: warning: keyword \"FAIL\" is invisible", "with foreground \"+red\" it shows light red on red",
+      ":7: warning: background \"+black\" makes the text blink", "the plain form is \"black\"",
+      ":8: warning: equals signs do not separate words here", "written \"NOTE +white blue\"",
+      ":9: warning: keyword \"ESC^[[2J\" holds the control byte 1Bh", "the keyword is \"ESC[2J\"",
+      ":10: warning: background \"bleu\" is no colour name", "did you mean \"blue\" (blue)?",
+      ": 10 keywords stored, 10 warnings\n"}},
 
     // UTF-16: one warning says it all.
     {"utf16_little_endian", utf16("ERROR +red black\r\nOK +green black\r\n", false, true), 1,

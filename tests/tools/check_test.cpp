@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "checker_input.h"
+#include "checker/host/checker_input.h"
 #include "png_read.h"
 #include "tests/shared/checker_cases.h"
 #include "tests/shared/sim_helpers.h"

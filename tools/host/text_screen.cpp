@@ -13,13 +13,6 @@ const rgb_color text_palette[16] = {
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 };
 
-const char *const text_palette_names[16] = {
-    "black",     "blue",       "green",       "cyan",
-    "red",       "magenta",    "brown",       "light grey",
-    "dark grey", "light blue", "light green", "light cyan",
-    "light red", "light magenta", "yellow",   "white",
-};
-
 rgb_image draw_text_page(const uint8_t *page, const psf_font &font, unsigned cell_width)
 {
     rgb_image image;

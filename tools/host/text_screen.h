@@ -28,7 +28,6 @@ struct rgb_color {
 
 // The 16-colour text palette; colour 6 is brown.
 extern const rgb_color text_palette[16];
-extern const char *const text_palette_names[16];
 
 // The colours a cell shows in the visible phase.
 inline unsigned shown_foreground(uint8_t attr) { return attr & 0x0Fu; }

@@ -14,15 +14,14 @@
 #include <cstring>
 #include <string>
 
-#include "checker_input.h"
 #include "cp437.h"
 #include "text_screen.h"
 
 #include "checker/checker.h"
-#include "keywords/kept_names.h"
+#include "checker/host/checker_input.h"
+#include "platform/text_out.h"
 #include "tests/bed/sim.h"
 #include "tests/bed/text_page.h"
-#include "platform/strings.h"
 #include "resident/resident.h"
 #include "resident/scan.h"
 
@@ -98,14 +97,21 @@ std::string shell_word(const std::string &path)
     return quoted + "'";
 }
 
-// What DOS wrote, for this terminal: CR LF as LF, each byte as it looks.
+// What DOS wrote, for this terminal: CR LF as LF, each byte as it looks,
+// a control byte of the file as KROMCHK shows it ("^[" for ESC).
 std::string dos_output_for_terminal(const std::string &out)
 {
     std::string text;
     for (size_t i = 0; i < out.size(); ++i) {
         if (out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n')
             continue;
-        text += out[i] == '\n' ? std::string("\n") : cp437_to_utf8(out.substr(i, 1));
+        const char shown = control_shown_as((uint8_t)out[i]);
+        if (out[i] == '\n')
+            text += '\n';
+        else if (shown != '\0')
+            text += std::string("^") + shown;
+        else
+            text += cp437_to_utf8(out.substr(i, 1));
     }
     return text;
 }
@@ -122,15 +128,9 @@ std::string finding_for_terminal(const char *text)
 
 std::string colors_in_words(uint8_t attr)
 {
-    std::string text = std::string(text_palette_names[shown_foreground(attr)]) + " on " +
-                       text_palette_names[shown_background(attr)];
-    return blinks(attr) ? text + ", blinking" : text;
-}
-
-// The attribute entry i paints, as the pass composes it.
-uint8_t attribute_of(unsigned i)
-{
-    return (uint8_t)((keyword_table[i].back_attr << 4) | keyword_table[i].fore_attr);
+    char text[64];
+    checker_colors_in_words(attr, text, sizeof text);
+    return text;
 }
 
 } // namespace
@@ -149,8 +149,8 @@ void checker_advice(conversion how, char *text, uint16_t size)
         break;
     case conversion::without_mark:
     case conversion::from_utf8:
-        if (checker.utf8_beyond_ascii && checker.utf8_valid) {
-            command = checker.byte_count >= 3 && std::memcmp(checker.first_bytes, "\xEF\xBB\xBF", 3) == 0
+        if (checker_file_is_utf8()) {
+            command = checker_file_has_utf8_mark()
                 ? "tail -c +4 " + file + " | iconv -f UTF-8 -t CP437 > " + converted_name
                 : "iconv -f UTF-8 -t CP437 " + file + " > " + converted_name;
         } else {
@@ -167,18 +167,15 @@ void checker_advice(conversion how, char *text, uint16_t size)
 
 namespace {
 
-void print_findings(const std::string &file)
+void print_report(const std::string &file)
 {
-    if (checker_warning_count() != 0)
-        std::printf("\n");
-    for (uint8_t n = 0; n < checker.finding_count; ++n)
-        std::printf("%s:%u: warning: %s\n", file.c_str(), checker_finding_at(n).line,
-                    finding_for_terminal(checker_finding_at(n).text).c_str());
-    if (checker.findings_dropped != 0)
-        std::printf("%s: and %u warnings more\n", file.c_str(), checker.findings_dropped);
-    char summary[80];
-    checker_summary(summary, sizeof summary);
-    std::printf("%s: %s\n", file.c_str(), summary);
+    std::string line(file.size() + checker_text_size + 64, '\0');
+    for (uint8_t n = 0; n < checker_report_lines(); ++n) {
+        checker_report_line(n, file.c_str(), &line[0], (uint16_t)line.size());
+        // The name as the user gave it; the rest as the screen shows it.
+        const size_t name = std::strncmp(line.c_str(), file.c_str(), file.size()) == 0 ? file.size() : 0;
+        std::printf("%s%s\n", line.substr(0, name).c_str(), finding_for_terminal(line.c_str() + name).c_str());
+    }
 }
 
 void print_table(bool color)
@@ -189,15 +186,16 @@ void print_table(bool color)
     }
     for (unsigned i = 0; i < keyword_count; ++i) {
         std::string keyword = keyword_table[i].keyword_text;
-        const char *fore = keyword_names.fore_name[i];
-        const char *back = keyword_names.back_name[i];
-        uint8_t attr = attribute_of(i);
+        char fore[color_name_size], back[color_name_size];
+        checker_color_name((uint8_t)i, false, fore);
+        checker_color_name((uint8_t)i, true, back);
+        uint8_t attr = painted_attribute(keyword_table[i].fore_attr, keyword_table[i].back_attr);
 
         std::string sample = cp437_to_utf8(keyword);
         if (color)
             sample = ansi_attribute(attr, ansi_colors::palette) + sample + "\x1b[0m";
         sample += std::string(keyword.size() < 21 ? 21 - keyword.size() : 0, ' ');
-        std::printf("%5u %4u  %s  %-11s %s  %-11s %s  %s   %s\n", i + 1, (unsigned)checker.word_line[3 * i],
+        std::printf("%5u %4u  %s  %-11s %s  %-11s %s  %s   %s\n", i + 1, (unsigned)checker_entry_line((uint8_t)i),
                     sample.c_str(), cp437_to_utf8(fore).c_str(), hex_byte(keyword_table[i].fore_attr).c_str(),
                     cp437_to_utf8(back).c_str(), hex_byte(keyword_table[i].back_attr).c_str(),
                     hex_byte(attr).c_str(), colors_in_words(attr).c_str());
@@ -248,7 +246,7 @@ int check(const char *path, const char *screen_path, const char *png_path, bool 
     }
     print_table(color);
     checker_run(all);
-    print_findings(path);
+    print_report(path);
 
     if (screen_path != nullptr) {
         // One round: every keyword's pass once, in table order, as the

@@ -23,7 +23,7 @@ bool is_utf8_beyond_ascii(const std::string &bytes)
     return beyond;
 }
 
-bool screen_text_to_page(const std::string &bytes, uint8_t page[4000], std::string *error)
+bool screen_text_to_page(const std::string &bytes, uint8_t page[text_page_bytes], std::string *error)
 {
     for (unsigned cell = 0; cell < screen_columns * screen_rows; ++cell) {
         page[2 * cell] = ' ';

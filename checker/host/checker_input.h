@@ -4,6 +4,8 @@
 #include <stdint.h>
 #include <string>
 
+#include "platform/page_geometry.h"
+
 // Whether some bytes are valid UTF-8 and hold anything beyond ASCII.
 bool is_utf8_beyond_ascii(const std::string &bytes);
 
@@ -13,4 +15,4 @@ bool is_utf8_beyond_ascii(const std::string &bytes);
 // file is code page 437 already. Tabs go to the next multiple of 8 columns.
 // False, with a one-line reason, when the text does not fit or has a
 // character code page 437 lacks.
-bool screen_text_to_page(const std::string &bytes, uint8_t page[4000], std::string *error);
+bool screen_text_to_page(const std::string &bytes, uint8_t page[text_page_bytes], std::string *error);
