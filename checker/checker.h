@@ -16,7 +16,9 @@ enum : uint16_t {
     checker_kept_words = 3 * 32 + 3,
     // Words whose line is known: enough for every line the table reaches.
     checker_lined_words = 256,
-    checker_text_size = 480,
+    // The longest finding (a colour name split by a blank on a line that
+    // also shifts the groups, every word at its longest) with room over.
+    checker_text_size = 608,
     checker_finding_capacity = 40,
 };
 

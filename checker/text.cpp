@@ -2,12 +2,30 @@
 #include "platform/decimal.h"
 #include "platform/text_out.h"
 
+static const uint16_t cut_mark_length = sizeof text_cut_mark - 1;
+
 void put_char(text_builder &t, char c)
 {
-    if (t.n + 1 >= t.size)
+    if (t.n + 1 >= t.size) {
+        for (uint16_t i = 0; i < cut_mark_length; ++i)
+            t.s[t.size - 1 - cut_mark_length + i] = text_cut_mark[i];
         return;
+    }
     t.s[t.n++] = c;
     t.s[t.n] = '\0';
+}
+
+bool text_was_cut(const char *text, uint16_t size)
+{
+    uint16_t n = 0;
+    while (n < size && text[n] != '\0')
+        ++n;
+    if (n + 1 != size)
+        return false;
+    for (uint16_t i = 0; i < cut_mark_length; ++i)
+        if (text[n - cut_mark_length + i] != text_cut_mark[i])
+            return false;
+    return true;
 }
 
 void put(text_builder &t, const char *s)

@@ -1,5 +1,6 @@
 // A finding's text put together piece by piece in a fixed buffer, always
-// NUL-terminated; what does not fit is left off.
+// NUL-terminated; what does not fit is left off, and the text then ends in
+// text_cut_mark, so that a cut never passes for the whole.
 #pragma once
 
 #include <stdint.h>
@@ -9,6 +10,10 @@ struct text_builder {
     uint16_t size;
     uint16_t n;
 };
+
+inline constexpr char text_cut_mark[] = "...";
+// Whether a text of `size` bytes was cut.
+bool text_was_cut(const char *text, uint16_t size);
 
 inline text_builder start_text(char *buffer, uint16_t size)
 {

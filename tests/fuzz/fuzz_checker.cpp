@@ -14,6 +14,7 @@
 #include <string>
 
 #include "checker/checker.h"
+#include "checker/text.h"
 #include "fuzz_check.h"
 #include "keywords/keyword_table.h"
 #include "tests/bed/sim.h"
@@ -57,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(n == 0 || checker_finding_at((uint8_t)(n - 1)).line <= f.line, "finding %u out of order", n);
         const size_t length = strnlen(f.text, sizeof f.text);
         FUZZ_CHECK(length > 0 && length < sizeof f.text, "finding %u: %zu bytes", n, length);
+        FUZZ_CHECK(!text_was_cut(f.text, sizeof f.text), "finding %u cut short: %s", n, f.text);
         for (size_t k = 0; k < length; ++k) {
             const uint8_t b = (uint8_t)f.text[k];
             // A file's control byte is shown ("^["), never written.

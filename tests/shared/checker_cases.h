@@ -375,6 +375,15 @@ inline const file_case file_cases[] = {
       ":10: warning: background \"bleu\" is no colour name", "did you mean \"blue\" (blue)?",
       ": 10 keywords stored, 10 warnings\n"}},
 
+    // The longest finding there is, whole: a split colour name that could
+    // be a blank in the keyword, on a line that shifts what follows.
+    {"longest_finding_whole",
+     "ERROR +red black\nWARNING_OF_21_LETTERS light red black\nERROR,+red,black\nFAIL = +red black\n"
+     "INFO +yelow black\nTHISISAVERYLONGKEYWORDOFMANYCHARS +red black\nOK + red black\nX grey black\n", 1,
+     {":2: warning: a blank splits the colour name \"light red\"",
+      "line 4's \"=\" is read as a keyword; each later line is checked here as the group written on it\n"},
+     {"...\n"}},
+
     // UTF-16: one warning says it all.
     {"utf16_little_endian", utf16("ERROR +red black\r\nOK +green black\r\n", false, true), 1,
      {":1: warning: the file is UTF-16 (little-endian, with a byte-order mark), as Windows Notepad saves "
