@@ -49,15 +49,27 @@ def paragraphs(n):
 
 
 def bench_summary(path):
-    """The bench's summary: its lines from the one that starts it on."""
+    """The bench's two summaries: the lines of its first table's header and
+    summary (its own six screens), and the tables of the screens people
+    see, as the bench prints them (Markdown)."""
     text = read(path).splitlines()
-    for i, line in enumerate(text):
-        if line.startswith("median") or line.lstrip().startswith("summary"):
-            start = i
-            while start > 0 and text[start - 1].strip() and "|" in text[start - 1]:
-                start -= 1
-            return [t for t in text[start:] if t.strip() and not t.startswith("[")]
-    fail("bench.txt holds no summary")
+    try:
+        rule = next(i for i, t in enumerate(text) if t.startswith("---"))
+        first = next(i for i, t in enumerate(text) if t.startswith("median"))
+        people = next(i for i, t in enumerate(text) if t.startswith("The screens people see"))
+    except StopIteration:
+        fail("%s holds no summary of the bench" % path)
+    header = [t for t in text[rule - 2:rule] if "|" in t]
+    summary = []
+    for t in text[first:people]:
+        if t.strip():
+            summary.append(t.rstrip())
+    tables = []
+    for t in text[people:]:
+        if t.startswith("One keyword of each screen"):
+            break
+        tables.append(t.rstrip())
+    return header + summary, tables
 
 
 def main(argv):
@@ -99,10 +111,13 @@ def main(argv):
                 "| figure | this build | measured by |\n|---|---|---|\n")
         for what, value, how in rows:
             f.write("| %s | %s | %s |\n" % (what, value, how))
+        plain, tables = bench_summary(bench)
         f.write("\n## What a tick costs (`make bench`)\n\n```\n")
-        for line in bench_summary(bench):
-            f.write(line.rstrip() + "\n")
-        f.write("```\n")
+        for line in plain:
+            f.write(line + "\n")
+        f.write("```\n\n")
+        for line in tables:
+            f.write(line + "\n")
     print("figures: " + out)
 
 
