@@ -23,6 +23,7 @@ uint16_t line_count;
 // A finding said the groups are shifted, and none since that they are in
 // step again: a short last group is only what follows from it.
 bool out_of_step;
+uint16_t shift_line;
 // The lines a rule about a whole line has spoken for.
 uint16_t spoken_lines[keyword_capacity];
 uint8_t spoken_line_count;
@@ -38,13 +39,22 @@ void collect_lines()
     }
 }
 
+// A line of four or five words that ends in two colour names is a group
+// written with a blank too many, not words laid out some other way.
+bool group_with_a_blank(const line_info &l)
+{
+    const uint16_t end = (uint16_t)(l.first + l.count);
+    return (l.count == 4 || l.count == 5) && is_color_name((uint16_t)(end - 2)) && is_color_name((uint16_t)(end - 1));
+}
+
 // One group a line is how most files are written.
 bool one_group_a_line()
 {
     uint16_t of_three = 0, uneven = 0;
     for (uint16_t n = 0; n < line_count; ++n) {
-        of_three += lines[n].count == 3;
-        uneven += lines[n].count % 3 != 0;
+        const bool group = lines[n].count == 3 || group_with_a_blank(lines[n]);
+        of_three += group;
+        uneven += lines[n].count % 3 != 0 && !group;
     }
     return of_three != 0 && uneven <= of_three;
 }
@@ -65,6 +75,7 @@ void put_shift(text_builder &t, const line_info &l, uint8_t count)
 {
     put(t, "the groups after it are shifted by one word");
     out_of_step = true;
+    shift_line = l.line;
     for (uint16_t k = (uint16_t)(l.first + l.count); k < 3u * count && k < checker_lined_words; ++k) {
         if (k % 3 != 0 || line_of(k) != line_of((uint16_t)(k - 1)))
             continue;
@@ -101,15 +112,22 @@ bool read_as_written(const line_info &l, bool layout)
     return l.first % 3 == 0 || (layout && out_of_step);
 }
 
-// The roles of a line's words, as the loader reads them.
-void put_roles(text_builder &t, uint16_t first, uint16_t end, uint8_t count)
+// Out of step, the line's words as the group the user wrote.
+bool own_group(const line_info &l, bool layout)
 {
-    const uint16_t stored_words = (uint16_t)(3u * count), listed = 6;
+    return layout && out_of_step && l.first % 3 != 0;
+}
+
+// The roles of a line's words, as the loader reads them; `own`, as the
+// loader would read the line as a group of its own.
+void put_roles(text_builder &t, uint16_t first, uint16_t end, uint8_t count, bool own = false)
+{
+    const uint16_t stored_words = own ? (uint16_t)(first + 3) : (uint16_t)(3u * count), listed = own ? 3 : 6;
     uint16_t m = first;
     for (; m < end && m < stored_words && m < first + listed; ++m) {
         if (m != first)
             put(t, ", ");
-        put(t, word_roles[m % 3]);
+        put(t, word_roles[(m - (own ? first : 0)) % 3]);
         put_char(t, ' ');
         put_word(t, m);
     }
@@ -125,6 +143,15 @@ bool line_spoken_for(uint16_t line)
     for (uint8_t n = 0; n < spoken_line_count; ++n)
         if (spoken_lines[n] == line)
             return true;
+    return false;
+}
+
+// The finding about a whole line said that KROMALT drops it.
+bool said_dropped(uint16_t line)
+{
+    for (uint16_t n = 0; n < line_count; ++n)
+        if (lines[n].line == line)
+            return lines[n].first >= 3u * keyword_count && line_spoken_for(line);
     return false;
 }
 
@@ -154,8 +181,11 @@ __attribute__((noinline)) bool check_comment_line(const line_info &l, bool layou
     text_builder t = new_text();
     put(t, "line ");
     put_number(t, l.line);
-    put(t, " begins like a comment, but a keyword file has no comments: its words are read as ");
-    put_roles(t, k, (uint16_t)(k + l.count), keyword_count);
+    put(t, " begins like a comment, but a keyword file has no comments: its words ");
+    if (own_group(l, layout))
+        put(t, "as a group of their own ");
+    put(t, "are read as ");
+    put_roles(t, k, (uint16_t)(k + l.count), keyword_count, own_group(l, layout));
     put_after(t, l, layout, last);
     add_finding(l.line, text_buffer);
     speak_for_line(l);
@@ -175,7 +205,10 @@ bool words_kept(const line_info &l)
 void put_reading(text_builder &t, const line_info &l, bool layout, bool last)
 {
     const uint16_t end = (uint16_t)(l.first + l.count);
-    if (l.first < 3u * keyword_count) {
+    if (l.first < 3u * keyword_count && own_group(l, layout)) {
+        put(t, "the line's own group is read as ");
+        put_roles(t, l.first, end, keyword_count, true);
+    } else if (l.first < 3u * keyword_count) {
         put(t, "the line is read as ");
         put_roles(t, l.first, end, keyword_count);
     } else if (keyword_count < keyword_capacity) {
@@ -300,7 +333,7 @@ __attribute__((noinline)) bool check_separators(const line_info &l, bool layout,
         return false;
     const char separators[] = ",;=:";
     const char *const kinds[] = {"commas", "semicolons", "equals signs", "colons"};
-    if (l.count == 3 && l.first % 3 == 0 && is_color_name((uint16_t)(l.first + 1)) &&
+    if (l.count == 3 && read_as_written(l, layout) && is_color_name((uint16_t)(l.first + 1)) &&
         is_color_name((uint16_t)(l.first + 2)))
         return false;   // a group as it stands: a keyword may hold them
     // The words the line holds with the separators taken for blanks.
@@ -395,8 +428,8 @@ __attribute__((noinline)) bool check_blank_in_keyword(const line_info &l, bool l
         put(t, ", and quotes do not make it one word");
     put(t, ": ");
     put_shown(t, phrase, n);
-    put(t, " is read as ");
-    put_roles(t, k, end, keyword_count);
+    put(t, own_group(l, layout) ? " is read in the line's own group as " : " is read as ");
+    put_roles(t, k, end, keyword_count, own_group(l, layout));
     // The fix: each word a keyword of its own, in the line's colours.
     const uint16_t words = (uint16_t)(end - 2 - k);
     if (words <= 4) {
@@ -491,11 +524,15 @@ void check_group_count()
     const uint16_t first_line = line_of(stored_words);
     text_builder t = new_text();
     if (keyword_count < keyword_capacity) {
-        if (out_of_step || line_spoken_for(first_line))
+        if (out_of_step ? said_dropped(first_line) : line_spoken_for(first_line))
             return;   // what made the groups go wrong was the finding
         put(t, "the last group has only ");
         put_counted(t, rest, "word", "words");
         put(t, " and is dropped");
+        if (out_of_step) {
+            put(t, ", left short by the shift on line ");
+            put_number(t, shift_line);
+        }
         add_finding(first_line, text_buffer);
         return;
     }
