@@ -23,7 +23,6 @@ uint16_t line_count;
 // A finding said the groups are shifted, and none since that they are in
 // step again: a short last group is only what follows from it.
 bool out_of_step;
-uint16_t shift_line;
 // The lines a rule about a whole line has spoken for.
 uint16_t spoken_lines[keyword_capacity];
 uint8_t spoken_line_count;
@@ -75,7 +74,6 @@ void put_shift(text_builder &t, const line_info &l, uint8_t count)
 {
     put(t, "the groups after it are shifted by one word");
     out_of_step = true;
-    shift_line = l.line;
     for (uint16_t k = (uint16_t)(l.first + l.count); k < 3u * count && k < checker_lined_words; ++k) {
         if (k % 3 != 0 || line_of(k) != line_of((uint16_t)(k - 1)))
             continue;
@@ -146,14 +144,6 @@ bool line_spoken_for(uint16_t line)
     return false;
 }
 
-// The finding about a whole line said that KROMALT drops it.
-bool said_dropped(uint16_t line)
-{
-    for (uint16_t n = 0; n < line_count; ++n)
-        if (lines[n].line == line)
-            return lines[n].first >= 3u * keyword_count && line_spoken_for(line);
-    return false;
-}
 
 void speak_for_line(const line_info &l)
 {
@@ -524,15 +514,11 @@ void check_group_count()
     const uint16_t first_line = line_of(stored_words);
     text_builder t = new_text();
     if (keyword_count < keyword_capacity) {
-        if (out_of_step ? said_dropped(first_line) : line_spoken_for(first_line))
+        if (out_of_step || line_spoken_for(first_line))
             return;   // what made the groups go wrong was the finding
         put(t, "the last group has only ");
         put_counted(t, rest, "word", "words");
         put(t, " and is dropped");
-        if (out_of_step) {
-            put(t, ", left short by the shift on line ");
-            put_number(t, shift_line);
-        }
         add_finding(first_line, text_buffer);
         return;
     }
