@@ -144,7 +144,6 @@ bool line_spoken_for(uint16_t line)
     return false;
 }
 
-
 void speak_for_line(const line_info &l)
 {
     if (spoken_line_count < keyword_capacity)
@@ -485,15 +484,15 @@ void check_lines()
         if (!layout || last || l.count % 3 == 0)
             continue;
         const bool shifted_before = l.first % 3 != 0, shifted_after = (l.first + l.count) % 3 != 0;
-        if (shifted_before && shifted_after)
-            continue;   // the line before said it
         text_builder t = new_text();
         put(t, "line ");
         put_number(t, l.line);
         put(t, " has ");
         put_counted(t, l.count, "word", "words");
         put(t, ", not 3: ");
-        if (!shifted_before) {
+        if (shifted_before && shifted_after) {
+            put(t, "the groups after it stay shifted");
+        } else if (!shifted_before) {
             put_shift(t, l, keyword_count);
         } else {
             put(t, "the groups after it are in step again");

@@ -305,6 +305,12 @@ inline const file_case file_cases[] = {
       "line of its own: \"Bytes +red black\", \"free +red black\"\n",
       "4 keywords stored, 3 warnings\n"},
      {"is no colour name", "last group", "in step again"}},
+    {"a_line_of_five_words_in_a_shift", "A red\nB red black x y\nC +rde black\nD red black\n", 1,
+     {":1: warning: line 1 has 2 words, not 3: the groups after it are shifted by one word",
+      ":2: warning: line 2 has 5 words, not 3: the groups after it stay shifted\n",
+      ":3: warning: foreground \"+rde\" is no colour name: it counts as black, so keyword \"C\" is invisible",
+      "4 keywords stored, 3 warnings\n"},
+     {"dropped", "keyword \"+rde\""}},
     {"blank_in_a_keyword_after_a_shift_on_line_2", "OK red black\nB bright white blue\nBytes free +red black\n", 1,
      {":2: warning: a blank splits the colour name \"bright white\"",
       "keyword \"blue\"; the groups after it are shifted by one word; each later line is checked here as the "
