@@ -129,10 +129,13 @@ void put_roles(text_builder &t, uint16_t first, uint16_t end, uint8_t count, boo
         put_char(t, ' ');
         put_word(t, m);
     }
-    if (m < end) {
-        put(t, ", and ");
-        put_counted(t, (uint16_t)(end - m), "word", "words");
-        put(t, " more");
+    // Past what is listed, or, as a group of its own, short of a word.
+    const bool more = m < end;
+    if (more || (own && m < stored_words)) {
+        put(t, more ? ", and " : ", short of ");
+        put_counted(t, (uint16_t)(more ? end - m : stored_words - m), "word", "words");
+        if (more)
+            put(t, " more");
     }
 }
 

@@ -311,6 +311,10 @@ inline const file_case file_cases[] = {
       ":3: warning: foreground \"+rde\" is no colour name: it counts as black, so keyword \"C\" is invisible",
       "4 keywords stored, 3 warnings\n"},
      {"dropped", "keyword \"+rde\""}},
+    {"commas_in_a_shift", "ERROR + red black\nA,+red,black\nB red black\n", 1,
+     {":2: warning: commas do not separate words here; blanks and tabs do: written \"A +red black\", the line "
+      "is one group; as it stands, the line's own group is read as keyword \"A,+red,black\", short of 2 words\n",
+      "2 warnings\n"}},
     {"blank_in_a_keyword_after_a_shift_on_line_2", "OK red black\nB bright white blue\nBytes free +red black\n", 1,
      {":2: warning: a blank splits the colour name \"bright white\"",
       "keyword \"blue\"; the groups after it are shifted by one word; each later line is checked here as the "
