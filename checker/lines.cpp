@@ -38,13 +38,22 @@ void collect_lines()
     }
 }
 
+// A line of four or five words that ends in two colour names is a group
+// written with a blank too many, not words laid out some other way.
+bool group_with_a_blank(const line_info &l)
+{
+    const uint16_t end = (uint16_t)(l.first + l.count);
+    return (l.count == 4 || l.count == 5) && is_color_name((uint16_t)(end - 2)) && is_color_name((uint16_t)(end - 1));
+}
+
 // One group a line is how most files are written.
 bool one_group_a_line()
 {
     uint16_t of_three = 0, uneven = 0;
     for (uint16_t n = 0; n < line_count; ++n) {
-        of_three += lines[n].count == 3;
-        uneven += lines[n].count % 3 != 0;
+        const bool group = lines[n].count == 3 || group_with_a_blank(lines[n]);
+        of_three += group;
+        uneven += lines[n].count % 3 != 0 && !group;
     }
     return of_three != 0 && uneven <= of_three;
 }
@@ -101,22 +110,32 @@ bool read_as_written(const line_info &l, bool layout)
     return l.first % 3 == 0 || (layout && out_of_step);
 }
 
-// The roles of a line's words, as the loader reads them.
-void put_roles(text_builder &t, uint16_t first, uint16_t end, uint8_t count)
+// Out of step, the line's words as the group the user wrote.
+bool own_group(const line_info &l, bool layout)
 {
-    const uint16_t stored_words = (uint16_t)(3u * count), listed = 6;
+    return layout && out_of_step && l.first % 3 != 0;
+}
+
+// The roles of a line's words, as the loader reads them; `own`, as the
+// loader would read the line as a group of its own.
+void put_roles(text_builder &t, uint16_t first, uint16_t end, uint8_t count, bool own = false)
+{
+    const uint16_t stored_words = own ? (uint16_t)(first + 3) : (uint16_t)(3u * count), listed = own ? 3 : 6;
     uint16_t m = first;
     for (; m < end && m < stored_words && m < first + listed; ++m) {
         if (m != first)
             put(t, ", ");
-        put(t, word_roles[m % 3]);
+        put(t, word_roles[(m - (own ? first : 0)) % 3]);
         put_char(t, ' ');
         put_word(t, m);
     }
-    if (m < end) {
-        put(t, ", and ");
-        put_counted(t, (uint16_t)(end - m), "word", "words");
-        put(t, " more");
+    // Past what is listed, or, as a group of its own, short of a word.
+    const bool more = m < end;
+    if (more || (own && m < stored_words)) {
+        put(t, more ? ", and " : ", short of ");
+        put_counted(t, (uint16_t)(more ? end - m : stored_words - m), "word", "words");
+        if (more)
+            put(t, " more");
     }
 }
 
@@ -154,8 +173,11 @@ __attribute__((noinline)) bool check_comment_line(const line_info &l, bool layou
     text_builder t = new_text();
     put(t, "line ");
     put_number(t, l.line);
-    put(t, " begins like a comment, but a keyword file has no comments: its words are read as ");
-    put_roles(t, k, (uint16_t)(k + l.count), keyword_count);
+    put(t, " begins like a comment, but a keyword file has no comments: its words ");
+    if (own_group(l, layout))
+        put(t, "as a group of their own ");
+    put(t, "are read as ");
+    put_roles(t, k, (uint16_t)(k + l.count), keyword_count, own_group(l, layout));
     put_after(t, l, layout, last);
     add_finding(l.line, text_buffer);
     speak_for_line(l);
@@ -175,7 +197,10 @@ bool words_kept(const line_info &l)
 void put_reading(text_builder &t, const line_info &l, bool layout, bool last)
 {
     const uint16_t end = (uint16_t)(l.first + l.count);
-    if (l.first < 3u * keyword_count) {
+    if (l.first < 3u * keyword_count && own_group(l, layout)) {
+        put(t, "the line's own group is read as ");
+        put_roles(t, l.first, end, keyword_count, true);
+    } else if (l.first < 3u * keyword_count) {
         put(t, "the line is read as ");
         put_roles(t, l.first, end, keyword_count);
     } else if (keyword_count < keyword_capacity) {
@@ -300,7 +325,7 @@ __attribute__((noinline)) bool check_separators(const line_info &l, bool layout,
         return false;
     const char separators[] = ",;=:";
     const char *const kinds[] = {"commas", "semicolons", "equals signs", "colons"};
-    if (l.count == 3 && l.first % 3 == 0 && is_color_name((uint16_t)(l.first + 1)) &&
+    if (l.count == 3 && read_as_written(l, layout) && is_color_name((uint16_t)(l.first + 1)) &&
         is_color_name((uint16_t)(l.first + 2)))
         return false;   // a group as it stands: a keyword may hold them
     // The words the line holds with the separators taken for blanks.
@@ -395,8 +420,8 @@ __attribute__((noinline)) bool check_blank_in_keyword(const line_info &l, bool l
         put(t, ", and quotes do not make it one word");
     put(t, ": ");
     put_shown(t, phrase, n);
-    put(t, " is read as ");
-    put_roles(t, k, end, keyword_count);
+    put(t, own_group(l, layout) ? " is read in the line's own group as " : " is read as ");
+    put_roles(t, k, end, keyword_count, own_group(l, layout));
     // The fix: each word a keyword of its own, in the line's colours.
     const uint16_t words = (uint16_t)(end - 2 - k);
     if (words <= 4) {
@@ -462,15 +487,15 @@ void check_lines()
         if (!layout || last || l.count % 3 == 0)
             continue;
         const bool shifted_before = l.first % 3 != 0, shifted_after = (l.first + l.count) % 3 != 0;
-        if (shifted_before && shifted_after)
-            continue;   // the line before said it
         text_builder t = new_text();
         put(t, "line ");
         put_number(t, l.line);
         put(t, " has ");
         put_counted(t, l.count, "word", "words");
         put(t, ", not 3: ");
-        if (!shifted_before) {
+        if (shifted_before && shifted_after) {
+            put(t, "the groups after it stay shifted");
+        } else if (!shifted_before) {
             put_shift(t, l, keyword_count);
         } else {
             put(t, "the groups after it are in step again");

@@ -22,7 +22,8 @@ ROWS = ("clean", "suggest_one_slip", "forty_groups",
         "shifted_groups_said_once", "blank_in_a_quoted_keyword",
         "utf8_keyword", "abutting_keywords_with_all", "utf16_little_endian",
         "ten_lines_ten_mistakes", "mistakes_after_a_shift",
-        "escape_sequences", "commas_between_words")
+        "escape_sequences", "commas_between_words",
+        "a_shift_then_five_lines_of_their_own_mistakes")
 SYNTAX = b"Syntax:  KROMCHK [/A] KEYWORDS.TXT\r\n"
 
 

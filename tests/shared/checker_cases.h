@@ -289,6 +289,66 @@ inline const file_case file_cases[] = {
       "\"+red\" (light red), the line is one group, \"C +red black\"",
       "; the groups after it are in step again\n", "2 warnings\n"}},
 
+    // Out of step, every later line is the group written on it: a line of
+    // four words gets the finding it gets alone, one of three its colours;
+    // what only follows from the shift is not said again.
+    {"own_mistakes_of_four_word_lines_after_a_shift", "A b red black\nB bright white blue\nBytes free +red black\n", 1,
+     {":1: warning: a blank splits the colour name \"b red\"",
+      "keyword \"black\"; the groups after it are shifted by one word: line 2's \"white\" is read as a keyword; "
+      "each later line is checked here as the group written on it\n",
+      ":2: warning: a blank splits the colour name \"bright white\", which KROMALT reads as separate words: "
+      "written \"+white\" (white), the line is one group, \"B +white blue\"",
+      "as it stands, the line's own group is read as keyword \"B\", foreground \"bright\", background \"white\", "
+      "and 1 word more\n",
+      ":3: warning: a keyword cannot contain a blank: \"Bytes free\" is read in the line's own group as keyword "
+      "\"Bytes\", foreground \"free\", background \"+red\", and 1 word more; for the phrase, give each word a "
+      "line of its own: \"Bytes +red black\", \"free +red black\"\n",
+      "4 keywords stored, 3 warnings\n"},
+     {"is no colour name", "last group", "in step again"}},
+    {"a_line_of_five_words_in_a_shift", "A red\nB red black x y\nC +rde black\nD red black\n", 1,
+     {":1: warning: line 1 has 2 words, not 3: the groups after it are shifted by one word",
+      ":2: warning: line 2 has 5 words, not 3: the groups after it stay shifted\n",
+      ":3: warning: foreground \"+rde\" is no colour name: it counts as black, so keyword \"C\" is invisible",
+      "4 keywords stored, 3 warnings\n"},
+     {"dropped", "keyword \"+rde\""}},
+    {"commas_in_a_shift", "ERROR + red black\nA,+red,black\nB red black\n", 1,
+     {":2: warning: commas do not separate words here; blanks and tabs do: written \"A +red black\", the line "
+      "is one group; as it stands, the line's own group is read as keyword \"A,+red,black\", short of 2 words\n",
+      "2 warnings\n"}},
+    {"blank_in_a_keyword_after_a_shift_on_line_2", "OK red black\nB bright white blue\nBytes free +red black\n", 1,
+     {":2: warning: a blank splits the colour name \"bright white\"",
+      "keyword \"blue\"; the groups after it are shifted by one word; each later line is checked here as the "
+      "group written on it\n",
+      ":3: warning: a keyword cannot contain a blank: \"Bytes free\" is read in the line's own group as keyword "
+      "\"Bytes\"",
+      "3 keywords stored, 2 warnings\n"},
+     {"is no colour name", "invisible", "last group has only"}},
+    {"blank_in_a_keyword_after_a_group_in_a_shift", "A b red black\nC red black\nBytes free +red black\n", 1,
+     {":1: warning: a blank splits the colour name \"b red\"",
+      "keyword \"black\"; the groups after it are shifted by one word: line 2's \"black\" is read as a keyword; "
+      "each later line is checked here as the group written on it\n",
+      ":3: warning: a keyword cannot contain a blank: \"Bytes free\" is read in the line's own group as keyword "
+      "\"Bytes\", foreground \"free\", background \"+red\", and 1 word more",
+      "3 keywords stored, 2 warnings\n"},
+     {"foreground \"Bytes\"", "background \"free\"", "invisible", ":2: warning", "last group has only"}},
+    {"a_shift_then_five_lines_of_their_own_mistakes",
+     "OK red black\nERROR + red black\nDisk full +red black\nNOTE light red bright white\nWARN +yelow black\n"
+     "FAIL ; +red black\nINFO grey black\n", 1,
+     {":2: warning: a blank splits the colour name \"+ red\"",
+      "the groups after it are shifted by one word: line 3's \"+red\" is read as a keyword; "
+      "each later line is checked here as the group written on it\n",
+      ":3: warning: a keyword cannot contain a blank: \"Disk full\" is read in the line's own group as keyword "
+      "\"Disk\"",
+      ":4: warning: blanks split the colour names \"light red\" and \"bright white\"",
+      "the line is one group, \"NOTE +red +white\"; as it stands, the line's own group is read as keyword "
+      "\"NOTE\", foreground \"light\", background \"red\", and 2 words more\n",
+      ":5: warning: foreground \"+yelow\" is no colour name: it counts as black, so keyword \"WARN\" is "
+      "invisible: black on black (attribute 00h); did you mean \"+yellow\" (yellow)?\n",
+      ":6: warning: semicolons do not separate words here; blanks and tabs do: written \"FAIL +red black\"",
+      ":7: warning: foreground \"grey\" is no colour name",
+      "8 keywords stored, 6 warnings\n"},
+     {"in step again", "last group has only", "foreground \"Disk\"", "foreground \"WARN\"", "background \"+yelow\""}},
+
     // A blank inside a colour name, not in the keyword.
     {"blank_splits_a_colour_name", "WARNING light red black\nOK +green black\n", 1,
      {":1: warning: a blank splits the colour name \"light red\", which KROMALT reads as separate words: written "
