@@ -16,10 +16,17 @@ enum : uint16_t {
     checker_kept_words = 3 * 32 + 3,
     // Words whose line is known: enough for every line the table reaches.
     checker_lined_words = 256,
-    // The longest finding (a colour name split by a blank on a line that
-    // also shifts the groups, every word at its longest) with room over.
-    checker_text_size = 608,
+    // The longest finding (a blank in a keyword or a colour name on a line
+    // that also shifts the groups, every word at its longest) with room
+    // over: the one buffer a finding is made in.
+    checker_text_size = 1024,
     checker_finding_capacity = 40,
+    // The findings' texts, end to end: 40 of 400 bytes, most being far
+    // shorter. A finding that finds no room counts among those past the
+    // store, as the 41st does.
+    checker_finding_pool = 16 * 1024,
+    // What the phrase of a blank in a keyword may hold.
+    checker_phrase_size = 304,
 };
 
 // Stands for the dash between two line numbers ("lines 33-40"); no word
@@ -33,7 +40,7 @@ struct checker_word {
 
 struct checker_finding {
     uint16_t line;
-    char text[checker_text_size];
+    const char *text;           // in the state's pool, NUL-terminated
 };
 
 struct checker_state {
@@ -57,6 +64,8 @@ struct checker_state {
     bool in_word, after_cr;
     // The findings as found, and the order of their lines.
     checker_finding findings[checker_finding_capacity];
+    char finding_texts[checker_finding_pool];
+    uint16_t finding_texts_used;
     uint8_t order[checker_finding_capacity];
     uint8_t finding_count;
     uint16_t findings_dropped;

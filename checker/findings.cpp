@@ -50,13 +50,18 @@ group_view written_group(uint16_t first)
 void add_finding(uint16_t line, const char *text)
 {
     checker_state &c = checker;
-    if (c.finding_count == checker_finding_capacity) {
+    const uint16_t size = (uint16_t)(string_length(text) + 1);
+    if (c.finding_count == checker_finding_capacity ||
+        size > checker_finding_pool - c.finding_texts_used) {
         ++c.findings_dropped;
         return;
     }
     const uint8_t n = c.finding_count++;
     c.findings[n].line = line;
-    string_copy(c.findings[n].text, text, checker_text_size);
+    char *kept = c.finding_texts + c.finding_texts_used;
+    string_copy(kept, text, size);
+    c.findings[n].text = kept;
+    c.finding_texts_used = (uint16_t)(c.finding_texts_used + size);
     // In line order; on one line, in the order the rules found them.
     uint8_t at = n;
     while (at > 0 && c.findings[c.order[at - 1]].line > line) {
@@ -74,6 +79,7 @@ void checker_run(bool all)
 {
     checker.finding_count = 0;
     checker.findings_dropped = 0;
+    checker.finding_texts_used = 0;
     if (!check_utf16()) {
         check_lines();
         for (uint8_t i = 0; i < keyword_count; ++i) {

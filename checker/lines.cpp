@@ -402,7 +402,7 @@ __attribute__((noinline)) bool check_blank_in_keyword(const line_info &l, bool l
         end > checker_kept_words || is_color_name((uint16_t)(k + 1)) || !is_color_name((uint16_t)(end - 2)) ||
         !is_color_name((uint16_t)(end - 1)))
         return false;
-    uint8_t phrase[checker_text_size / 2];
+    uint8_t phrase[checker_phrase_size];
     uint16_t n = 0;
     for (uint16_t m = k; m < end - 2; ++m) {
         const checker_word &w = word(m);

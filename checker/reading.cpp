@@ -117,6 +117,7 @@ void checker_start()
     c.line = 1;
     c.in_word = c.after_cr = false;
     c.finding_count = 0;
+    c.finding_texts_used = 0;
     c.findings_dropped = 0;
 }
 

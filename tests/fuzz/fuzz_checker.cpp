@@ -56,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const checker_finding &f = checker_finding_at(n);
         FUZZ_CHECK(f.line >= 1 && f.line <= lines, "a finding on line %u of %u", f.line, lines);
         FUZZ_CHECK(n == 0 || checker_finding_at((uint8_t)(n - 1)).line <= f.line, "finding %u out of order", n);
-        const size_t length = strnlen(f.text, sizeof f.text);
-        FUZZ_CHECK(length > 0 && length < sizeof f.text, "finding %u: %zu bytes", n, length);
-        FUZZ_CHECK(!text_was_cut(f.text, sizeof f.text), "finding %u cut short: %s", n, f.text);
+        const size_t length = strnlen(f.text, checker_text_size);
+        FUZZ_CHECK(length > 0 && length < checker_text_size, "finding %u: %zu bytes", n, length);
+        FUZZ_CHECK(!text_was_cut(f.text, checker_text_size), "finding %u cut short: %s", n, f.text);
         for (size_t k = 0; k < length; ++k) {
             const uint8_t b = (uint8_t)f.text[k];
             // A file's control byte is shown ("^["), never written.

@@ -444,6 +444,14 @@ inline const file_case file_cases[] = {
       "line 4's \"=\" is read as a keyword; each later line is checked here as the group written on it\n"},
      {"...\n"}},
 
+    // And with every word at the longest the checker keeps of it.
+    {"longest_finding_of_the_longest_words",
+     "ERROR +red black\n" + std::string(48, 'W') + " " + std::string(48, 'V') + " light red black\nAB red black\n", 1,
+     {":2: warning: a keyword cannot contain a blank",
+      std::string(48, 'V') + " red black\", \"light red black\"; the groups after it are shifted by one word; "
+      "each later line is checked here as the group written on it\n"},
+     {"...\n"}},
+
     // UTF-16: one warning says it all.
     {"utf16_little_endian", utf16("ERROR +red black\r\nOK +green black\r\n", false, true), 1,
      {":1: warning: the file is UTF-16 (little-endian, with a byte-order mark), as Windows Notepad saves "
