@@ -501,6 +501,18 @@ void measure_kind(size_t kind, std::vector<Row> *rows, std::vector<std::string> 
     }
 }
 
+// A summary's lines: each kind of screen, then the text screens, the
+// dense ones and all of them; line(name, in_group) writes one.
+template <typename Line>
+void each_group(Line line)
+{
+    for (size_t k = 0; k < kind_count; ++k)
+        line(kinds[k].name, [k](const Row &r) { return r.kind == k; });
+    line("**text screens**", [](const Row &r) { return !kinds[r.kind].dense; });
+    line("**dense screens**", [](const Row &r) { return kinds[r.kind].dense; });
+    line("**all screens**", [](const Row &) { return true; });
+}
+
 // The summary: for each screen kind and keyword length the median of
 // `value` over its rows, then the same over the text screens, the dense
 // ones and all.
@@ -528,11 +540,7 @@ std::string matrix(const std::vector<Row> &rows, const char *title, double (*val
         }
         out << "\n";
     };
-    for (size_t k = 0; k < kind_count; ++k)
-        line(kinds[k].name, [k](const Row &r) { return r.kind == k; });
-    line("**text screens**", [](const Row &r) { return !kinds[r.kind].dense; });
-    line("**dense screens**", [](const Row &r) { return kinds[r.kind].dense; });
-    line("**all screens**", [](const Row &) { return true; });
+    each_group(line);
     return out.str();
 }
 
@@ -564,11 +572,7 @@ std::string per_kind(const std::vector<Row> &rows)
                       median(median_386), worst_386);
         out << text;
     };
-    for (size_t k = 0; k < kind_count; ++k)
-        line(kinds[k].name, [k](const Row &r) { return r.kind == k; });
-    line("**text screens**", [](const Row &r) { return !kinds[r.kind].dense; });
-    line("**dense screens**", [](const Row &r) { return kinds[r.kind].dense; });
-    line("**all screens**", [](const Row &) { return true; });
+    each_group(line);
     return out.str();
 }
 
