@@ -1,6 +1,6 @@
 // Bytes and code page: a file saved as UTF-16 or UTF-8 elsewhere, a
 // byte-order mark, a NUL, a control byte, a keyword longer than its field.
-#include "checker/code_page.h"
+#include "platform/code_page.h"
 #include "checker/rules.h"
 #include "platform/strings.h"
 #include "platform/text_out.h"

@@ -1,6 +1,6 @@
 // The checker's own reading of the file, byte by byte: its words, the
 // lines they lie on, and what the bytes were (UTF-8, UTF-16, a mark).
-#include "checker/code_page.h"
+#include "platform/code_page.h"
 #include "checker/rules.h"
 #include "keywords/white_space.h"
 #include "platform/strings.h"

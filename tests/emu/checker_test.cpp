@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "checker/code_page.h"
+#include "platform/code_page.h"
 #include "tools/host/cp437.h"
 #include "tests/shared/checker_cases.h"
 

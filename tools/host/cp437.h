@@ -1,10 +1,10 @@
-// Code page 437 for a UTF-8 terminal; the table itself is the checker's.
+// Code page 437 for a UTF-8 terminal; the table itself is the platform's.
 #pragma once
 
 #include <stdint.h>
 #include <string>
 
-#include "checker/code_page.h"
+#include "platform/code_page.h"
 
 // The UTF-8 text of one code point.
 std::string utf8_of(uint32_t code_point);
