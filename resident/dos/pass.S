@@ -115,7 +115,88 @@ text_page_pass:
     addw LAST_FIT(%bp), %di
     movw %di, LAST_JUMPS(%bp)
     movw $-2, %bx                    // the first q, m - 1 cells on, less m
+    jmp .Lpast_q
 
+.Lwhole:                             // CX is the cell after it, passed over
+    addw $2, %cx
+    movb ATTR(%bp), %al
+    movl %esi, %edi
+    negl %edi
+.Lpaint:
+    movb %al, %fs:-1(%ecx,%edi)
+    addl $2, %edi
+    jnz .Lpaint
+    movw LAST_JUMPS(%bp), %di
+// Past q: another try while starts hold the first character.
+.Lpast:
+    cmpw LAST_FIT(%bp), %cx
+    jg .Ljumps_end
+    cmpb %dl, %fs:(%ecx)
+    je .Ltry_past
+    movw %cx, %bx                    // the next cell is a start; its q
+    jmp .Lpast_q
+
+.Ltry_past:                          // a try from CX, no cell of it known
+    movw REST(%bp), %di
+    addw $2, %cx
+    jmp .Lrest_first
+// A try from CX, which fits; if it reaches q, DH is q's character.
+.Ltry:
+    movw REST(%bp), %di
+    addw $2, %cx
+    cmpw %bx, %cx
+    je .Lat_known
+.Lbefore:
+    movb %fs:(%ecx), %al
+    scasb
+    jne .Ldiffers
+    addw $2, %cx
+    cmpw %bx, %cx
+    jb .Lbefore
+.Lat_known:
+    movb %dh, %al
+    scasb
+    jne .Ldiffers
+    addw $2, %cx
+.Lrest:
+    cmpb $0, (%di)                   // the keyword's NUL: all of it matched
+    je .Lwhole
+.Lrest_first:
+    movb %fs:(%ecx), %al
+    scasb
+    jne .Ldiffers
+    addw $2, %cx
+    jmp .Lrest
+.Ldiffers:
+    movw LAST_JUMPS(%bp), %di
+    addw $2, %cx                     // the start after the cell that differed
+    cmpw %bx, %cx
+    jb .Lfind
+    je .Lat_q
+    jmp .Lpast
+
+
+.Lq1:
+    addw %si, %bx
+.Lsieved:
+    btw %ax, (%bp)
+    jnc .Lnot_in                     // not in it after all: q + 1 is a start
+// Cell by cell from i = q - (m - 1) up to q, q's character the
+// keyword's, then on into the jumps.
+.Lwindow:
+    movb %al, %dh
+    leal 2(%ebx), %ecx               // ECX's upper half the sieve's until here
+    subw %si, %cx
+.Lfind:
+    cmpb %dl, %fs:(%ecx)
+    je .Ltry
+    addw $2, %cx
+.Lfind_check:
+    cmpw %bx, %cx
+    jb .Lfind
+.Lat_q:
+    cmpb %dl, %dh
+    je .Ltry_past
 .Lpast_q:                            // ECX the sieve again
     movl pass_sieve, %ecx
 .Lnot_in:
@@ -149,85 +230,6 @@ text_page_pass:
     addw %si, %bx
     jmp .Ljump_tail
 
-.Lq1:
-    addw %si, %bx
-.Lsieved:
-    btw %ax, (%bp)
-    jnc .Lnot_in                     // not in it after all: q + 1 is a start
-// Cell by cell from i = q - (m - 1) up to q, q's character the
-// keyword's, then on into the jumps.
-.Lwindow:
-    movb %al, %dh
-    leal 2(%ebx), %ecx               // ECX's upper half the sieve's until here
-    subw %si, %cx
-.Lfind:
-    cmpb %dl, %fs:(%ecx)
-    je .Ltry
-    addw $2, %cx
-.Lfind_check:
-    cmpw %bx, %cx
-    jb .Lfind
-.Lat_q:
-    cmpb %dl, %dh
-    je .Ltry_past
-    jmp .Lpast_q
-.Ldiffers:
-    movw LAST_JUMPS(%bp), %di
-    addw $2, %cx                     // the start after the cell that differed
-    cmpw %bx, %cx
-    jb .Lfind
-    je .Lat_q
-    jmp .Lpast
-
-// A try from CX, which fits; if it reaches q, DH is q's character.
-.Ltry:
-    movw REST(%bp), %di
-    addw $2, %cx
-    cmpw %bx, %cx
-    je .Lat_known
-.Lbefore:
-    movb %fs:(%ecx), %al
-    scasb
-    jne .Ldiffers
-    addw $2, %cx
-    cmpw %bx, %cx
-    jb .Lbefore
-.Lat_known:
-    movb %dh, %al
-    scasb
-    jne .Ldiffers
-    addw $2, %cx
-.Lrest:
-    cmpb $0, (%di)                   // the keyword's NUL: all of it matched
-    je .Lwhole
-.Lrest_first:
-    movb %fs:(%ecx), %al
-    scasb
-    jne .Ldiffers
-    addw $2, %cx
-    jmp .Lrest
-.Ltry_past:                          // a try from CX, no cell of it known
-    movw REST(%bp), %di
-    addw $2, %cx
-    jmp .Lrest_first
-.Lwhole:                             // CX is the cell after it, passed over
-    addw $2, %cx
-    movb ATTR(%bp), %al
-    movl %esi, %edi
-    negl %edi
-.Lpaint:
-    movb %al, %fs:-1(%ecx,%edi)
-    addl $2, %edi
-    jnz .Lpaint
-    movw LAST_JUMPS(%bp), %di
-// Past q: another try while starts hold the first character.
-.Lpast:
-    cmpw LAST_FIT(%bp), %cx
-    jg .Ljumps_end
-    cmpb %dl, %fs:(%ecx)
-    je .Ltry_past
-    movw %cx, %bx                    // the next cell is a start; its q
-    jmp .Lpast_q
 
 // q past last_fit: last_fit is the last q, if not before i.
 .Lnear_end:

@@ -29,7 +29,7 @@ namespace {
 // (clock_model.h).
 constexpr double max_median_instructions_per_cell = 0.99;    // 0.94: ordinary, 3+ characters
 constexpr double max_median_page_reads = 420;                // 400: ordinary, 3+ characters
-constexpr double max_median_us_386 = 910;                    // 868: ordinary, all keywords
+constexpr double max_median_us_386 = 910;                    // 864: ordinary, all keywords
 constexpr double max_median_us_486 = 440;                    // 418: ordinary, all keywords
 // One character reads every cell; two jump, q = i + 1.
 constexpr double max_one_char_instructions_per_cell = 2.64;  // 2.51: ordinary screens
@@ -395,11 +395,11 @@ constexpr size_t longest = 8;
 // (the figure beside it). The ratios are modelled time over the time of
 // the text page's accesses alone; the aims, where the build is short of
 // them, beside the figures.
-constexpr double max_median_ratio_386 = 2.73;      // 2.60 (aim 2.0): lengths 2-8, every screen
+constexpr double max_median_ratio_386 = 2.71;      // 2.58 (aim 2.0): lengths 2-8, every screen
 // Each length's median over every screen (aim 2.5 for 2-8).
 constexpr double max_length_median_ratio_386[longest + 1] = {
-    0, 1.91, 2.32, 2.61, 2.74, 2.86, 2.93, 2.99, 3.02};
-//  0, 1.82, 2.21, 2.49, 2.61, 2.72, 2.79, 2.85, 2.88
+    0, 1.91, 2.32, 2.59, 2.71, 2.82, 2.89, 2.95, 2.98};
+//  0, 1.82, 2.21, 2.47, 2.58, 2.69, 2.75, 2.81, 2.84
 constexpr double max_median_ratio_486 = 1.31;      // 1.25: lengths 2-8, every screen
 // Each length's median reads over the blank page's floor, text screens
 // (aim 1.2).
