@@ -120,11 +120,12 @@ text_page_pass:
 .Lwhole:                             // CX is the cell after it, passed over
     addw $2, %cx
     movb ATTR(%bp), %al
-    movl %esi, %edi
-    negl %edi
+    movw %cx, %bx                    // q behind it: what follows looks past
+    movw %si, %di
+    negw %di
 .Lpaint:
-    movb %al, %fs:-1(%ecx,%edi)
-    addl $2, %edi
+    movb %al, %fs:-1(%bx,%di)
+    addw $2, %di
     jnz .Lpaint
     movw LAST_JUMPS(%bp), %di
 // Past q: another try while starts hold the first character.
@@ -136,16 +137,15 @@ text_page_pass:
     movw %cx, %bx                    // the next cell is a start; its q
     jmp .Lpast_q
 
-.Ltry_past:                          // a try from CX, no cell of it known
-    movw REST(%bp), %di
-    addw $2, %cx
-    jmp .Lrest_first
-// A try from CX, which fits; if it reaches q, DH is q's character.
+// A try from CX, which fits; if it reaches q, DH is q's character. One
+// from q or past it has no cell known.
+.Ltry_past:
 .Ltry:
     movw REST(%bp), %di
     addw $2, %cx
     cmpw %bx, %cx
     je .Lat_known
+    ja .Lrest_first
 .Lbefore:
     movb %fs:(%ecx), %al
     scasb
@@ -187,11 +187,16 @@ text_page_pass:
     movb %al, %dh
     leal 2(%ebx), %ecx               // ECX's upper half the sieve's until here
     subw %si, %cx
-.Lfind:
+.Lfind:                              // two cells a step, CX below q
     cmpb %dl, %fs:(%ecx)
     je .Ltry
     addw $2, %cx
 .Lfind_check:
+    cmpw %bx, %cx
+    jae .Lat_q
+    cmpb %dl, %fs:(%ecx)
+    je .Ltry
+    addw $2, %cx
     cmpw %bx, %cx
     jb .Lfind
 .Lat_q:
@@ -307,8 +312,7 @@ text_page_pass:
 // characters' sieve, each q whose bit is set then looked at one by one.
 .Ltwo_start:
     xorl %ecx, %ecx
-    movb %dl, %al
-    btsl %eax, %ecx
+    btsl %edx, %ecx                  // bit DL mod 32
     movb %dh, %al
     btsl %eax, %ecx
     leaw -12(%di), %si
@@ -361,10 +365,6 @@ text_page_pass:
 .Ltwo_sieved1:
     addw $4, %bx
     jmp .Ltwo_have
-.Lshort_end:
-    pushw %ss                        // DS as it came, the same as SS
-    popw %ds
-    retl
 // q holds the first, and the second differs. Whatever i holds, a try from
 // q, if q is a start, or from i, if it is one, then ends at q + 1 at the
 // latest: so q + 1 is read first, and i only where q + 1 holds one of
@@ -393,6 +393,10 @@ text_page_pass:
     cmpb %dh, 2(%bx)
     je .Ltwo_paint
     jmp .Ltwo_next                   // the start after the cell that differed
+.Lshort_end:
+    pushw %ss                        // DS as it came, the same as SS
+    popw %ds
+    retl
 
 // The sieve, the keyword's characters folded into 32 bits, made afresh
 // by every pass of 3 or more characters: it has no room on the stack.
