@@ -45,7 +45,7 @@
 // jump: it reads every cell, 8 to a block, at constant displacements from
 // BX, with DS the text page (a segment prefix costs a 486 a clock).
 //
-// Jumps: BX the q looked at, ESI the jump (2m bytes), EDI three of them,
+// Jumps: BX the q looked at, ESI the jump (2m bytes), DI last_jumps,
 // ECX the sieve (kept in pass_sieve while the cells take CX), AL q's
 // character (AH zero, for BT), BP the pass's own variables. Cell by cell:
 // CX the cell compared with the first character (DL); a try compares CX
@@ -70,7 +70,7 @@
 // The pass's own variables, at BP.
     .set SET, 0             // bit c: character c is in the keyword
     .set LAST_FIT, 32       // the last start whose occurrence ends below the limit
-    .set LAST_JUMPS, 34     // the last q from which four fit
+    .set LAST_JUMPS, 34     // the last q from which six fit
     .set REST, 36           // keyword + 1
     .set ATTR, 38
     .set FRAME, 40          // sizeof (text_page_frame)
@@ -109,36 +109,43 @@ text_page_pass:
     btsl %eax, %edi                  // bit c mod 32
     loop 1b
     movl %edi, pass_sieve
-    leal (%ebx,%ebx), %esi
-    decw %bx
-    leal (%esi,%esi,2), %edi
-    movw LAST_FIT(%bp), %bx
-    subw %di, %bx
-    movw %bx, LAST_JUMPS(%bp)
-    leaw -2(%si), %bx
-    jmp .Lsieve_again
+    movw %bx, %si
+    addw %si, %si                    // the jump, 2m bytes
+    imulw $-5, %si, %di
+    addw LAST_FIT(%bp), %di
+    movw %di, LAST_JUMPS(%bp)
+    movw $-2, %bx                    // the first q, m - 1 cells on, less m
+    jmp .Lpast_q
 
-// q past last_fit: last_fit is the last q, if not before i.
-.Lnear_end:
-    leal 2(%ebx), %ecx
-    subw %si, %cx
-    movw LAST_FIT(%bp), %bx
-    cmpw %bx, %cx
+.Lwhole:                             // CX is the cell after it, passed over
+    addw $2, %cx
+    movb ATTR(%bp), %al
+    movw %cx, %bx                    // q behind it: what follows looks past
+    movw %si, %di
+    negw %di
+.Lpaint:
+    movb %al, %fs:-1(%bx,%di)
+    addw $2, %di
+    jnz .Lpaint
+    movw LAST_JUMPS(%bp), %di
+// Past q: another try while starts hold the first character.
+.Lpast:
+    cmpw LAST_FIT(%bp), %cx
     jg .Ljumps_end
-    movb %fs:(%bx), %al
-    btw %ax, (%bp)
-    jnc .Ljumps_end
-    movb %al, %dh
-    jmp .Lfind_check
-.Ljumps_end:
-    retl
+    cmpb %dl, %fs:(%ecx)
+    je .Ltry_past
+    movw %cx, %bx                    // the next cell is a start; its q
+    jmp .Lpast_q
 
-// A try from CX, which fits; if it reaches q, DH is q's character.
+// A try from CX, which fits; if it reaches q, DH is q's character. One
+// from q or past it has no cell known.
+.Ltry_past:
 .Ltry:
     movw REST(%bp), %di
     addw $2, %cx
     cmpw %bx, %cx
     je .Lat_known
+    ja .Lrest_first
 .Lbefore:
     movb %fs:(%ecx), %al
     scasb
@@ -160,94 +167,89 @@ text_page_pass:
     jne .Ldiffers
     addw $2, %cx
     jmp .Lrest
-.Ltry_past:                          // a try from CX, no cell of it known
-    movw REST(%bp), %di
-    addw $2, %cx
-    jmp .Lrest_first
-.Lwhole:                             // CX is the cell after it, passed over
-    addw $2, %cx
-    movb ATTR(%bp), %al
-    movl %esi, %edi
-    negl %edi
-.Lpaint:
-    movb %al, %fs:-1(%ecx,%edi)
-    addl $2, %edi
-    jnz .Lpaint
-    leal (%esi,%esi,2), %edi
-// Past q: another try while starts hold the first character.
-.Lpast:
-    cmpw LAST_FIT(%bp), %cx
-    jg .Ljumps_end
-    cmpb %dl, %fs:(%ecx)
-    je .Ltry_past
-    leal (%ecx,%esi), %ebx           // the next cell is a start; its q
-    jmp .Lsieve_again
 .Ldiffers:
-    leal (%esi,%esi,2), %edi
+    movw LAST_JUMPS(%bp), %di
     addw $2, %cx                     // the start after the cell that differed
     cmpw %bx, %cx
     jb .Lfind
     je .Lat_q
     jmp .Lpast
 
+
+.Lq1:
+    addw %si, %bx
+.Lsieved:
+    btw %ax, (%bp)
+    jnc .Lnot_in                     // not in it after all: q + 1 is a start
 // Cell by cell from i = q - (m - 1) up to q, q's character the
 // keyword's, then on into the jumps.
 .Lwindow:
     movb %al, %dh
     leal 2(%ebx), %ecx               // ECX's upper half the sieve's until here
     subw %si, %cx
-.Lfind:
+.Lfind:                              // two cells a step, CX below q
     cmpb %dl, %fs:(%ecx)
     je .Ltry
     addw $2, %cx
 .Lfind_check:
     cmpw %bx, %cx
+    jae .Lat_q
+    cmpb %dl, %fs:(%ecx)
+    je .Ltry
+    addw $2, %cx
+    cmpw %bx, %cx
     jb .Lfind
 .Lat_q:
     cmpb %dl, %dh
     je .Ltry_past
-.Lpast_q:
-    addw %si, %bx                    // q + 1 is a start; its q is m on
-.Lsieve_again:                       // ECX the sieve again
+.Lpast_q:                            // ECX the sieve again
     movl pass_sieve, %ecx
+.Lnot_in:
+    addw %si, %bx                    // q + 1 is a start; its q is m on
 .Ljump_check:
-    cmpw LAST_JUMPS(%bp), %bx
+    cmpw %di, %bx
     jg .Ljump_tail
 
-// Four q's at a time, ECX the sieve: a character whose bit is clear is
+// Six q's at a time, ECX the sieve: a character whose bit is clear is
 // nowhere in the keyword; one whose bit is set is looked up in the set.
+// Two q's a step, BX and BX + SI, so that no read adds a scaled index and
+// the bound stays in DI; past it one q at a time, still sieved.
 .Ljumps:
+    .rept 3
     movb %fs:(%bx), %al
     btl %eax, %ecx
     jc .Lsieved
-    movb %fs:(%ebx,%esi), %al
+    movb %fs:(%bx,%si), %al
     btl %eax, %ecx
     jc .Lq1
-    movb %fs:(%ebx,%esi,2), %al
-    btl %eax, %ecx
-    jc .Lq2
-    movb %fs:(%ebx,%edi), %al
-    btl %eax, %ecx
-    jc .Lq3
-    leal (%ebx,%esi,4), %ebx
-    cmpw LAST_JUMPS(%bp), %bx
+    leal (%ebx,%esi,2), %ebx
+    .endr
+    cmpw %di, %bx
     jle .Ljumps
 .Ljump_tail:
     cmpw LAST_FIT(%bp), %bx
     jg .Lnear_end
     movb %fs:(%bx), %al
-    jmp .Lsieved
-.Lq3:
+    btl %eax, %ecx
+    jc .Lsieved
     addw %si, %bx
-.Lq2:
-    addw %si, %bx
-.Lq1:
-    addw %si, %bx
-.Lsieved:
+    jmp .Ljump_tail
+
+
+// q past last_fit: last_fit is the last q, if not before i.
+.Lnear_end:
+    leal 2(%ebx), %ecx
+    subw %si, %cx
+    movw LAST_FIT(%bp), %bx
+    cmpw %bx, %cx
+    jg .Ljumps_end
+    movb %fs:(%bx), %al
     btw %ax, (%bp)
-    jc .Lwindow
-    addw %si, %bx                    // not in it after all: q + 1 is a start
-    jmp .Ljump_check
+    jnc .Ljumps_end
+    movb %al, %dh
+    jmp .Lfind_check
+.Ljumps_end:
+    retl
 
 // One or two characters, DS the text page for the shortest compares,
 // BX the cell, AH the attribute, DI last_fit.
@@ -310,8 +312,7 @@ text_page_pass:
 // characters' sieve, each q whose bit is set then looked at one by one.
 .Ltwo_start:
     xorl %ecx, %ecx
-    movb %dl, %al
-    btsl %eax, %ecx
+    btsl %edx, %ecx                  // bit DL mod 32
     movb %dh, %al
     btsl %eax, %ecx
     leaw -12(%di), %si
@@ -364,10 +365,6 @@ text_page_pass:
 .Ltwo_sieved1:
     addw $4, %bx
     jmp .Ltwo_have
-.Lshort_end:
-    pushw %ss                        // DS as it came, the same as SS
-    popw %ds
-    retl
 // q holds the first, and the second differs. Whatever i holds, a try from
 // q, if q is a start, or from i, if it is one, then ends at q + 1 at the
 // latest: so q + 1 is read first, and i only where q + 1 holds one of
@@ -396,6 +393,10 @@ text_page_pass:
     cmpb %dh, 2(%bx)
     je .Ltwo_paint
     jmp .Ltwo_next                   // the start after the cell that differed
+.Lshort_end:
+    pushw %ss                        // DS as it came, the same as SS
+    popw %ds
+    retl
 
 // The sieve, the keyword's characters folded into 32 bits, made afresh
 // by every pass of 3 or more characters: it has no room on the stack.

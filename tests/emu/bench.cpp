@@ -27,10 +27,10 @@ namespace {
 // one, the directory listing and the prose; the rest are made of the
 // keyword to be as hard as a page can be. Microseconds are the model's
 // (clock_model.h).
-constexpr double max_median_instructions_per_cell = 1.00;    // 0.95: ordinary, 3+ characters
+constexpr double max_median_instructions_per_cell = 0.99;    // 0.94: ordinary, 3+ characters
 constexpr double max_median_page_reads = 420;                // 400: ordinary, 3+ characters
-constexpr double max_median_us_386 = 955;                    // 907: ordinary, all keywords
-constexpr double max_median_us_486 = 445;                    // 422: ordinary, all keywords
+constexpr double max_median_us_386 = 900;                    // 855: ordinary, all keywords
+constexpr double max_median_us_486 = 440;                    // 417: ordinary, all keywords
 // One character reads every cell; two jump, q = i + 1.
 constexpr double max_one_char_instructions_per_cell = 2.64;  // 2.51: ordinary screens
 constexpr double max_one_char_us_386 = 2890;                 // 2,750: ordinary screens
@@ -40,9 +40,9 @@ constexpr double max_two_char_instructions_per_cell = 2.68;  // 2.55: ordinary s
 // 16450 UART, which has no FIFO, a byte.
 constexpr double max_two_char_page_reads = 1100;             // 1,082: ordinary screens
 constexpr double max_two_char_us_486 = 1000;                 // 965: ordinary screens
-constexpr double max_worst_instructions_per_cell = 9.7;      // 9.24: any screen
-constexpr double max_worst_us_386 = 7330;                    // 6,978: any screen
-constexpr double max_worst_us_486 = 2935;                    // 2,794: any screen
+constexpr double max_worst_instructions_per_cell = 10.0;     // 9.57: any screen
+constexpr double max_worst_us_386 = 7110;                    // 6,772: any screen
+constexpr double max_worst_us_486 = 2880;                    // 2,743: any screen
 // Rules rather than figures: every cell read at most, none twice.
 constexpr uint64_t max_page_reads_per_pass = 2000;
 constexpr uint32_t max_reads_of_a_character = 1;
@@ -395,12 +395,12 @@ constexpr size_t longest = 8;
 // (the figure beside it). The ratios are modelled time over the time of
 // the text page's accesses alone; the aims, where the build is short of
 // them, beside the figures.
-constexpr double max_median_ratio_386 = 2.85;      // 2.71 (aim 2.0): lengths 2-8, every screen
+constexpr double max_median_ratio_386 = 2.70;      // 2.57 (aim 2.0): lengths 2-8, every screen
 // Each length's median over every screen (aim 2.5 for 2-8).
 constexpr double max_length_median_ratio_386[longest + 1] = {
-    0, 1.91, 2.32, 2.74, 2.86, 2.96, 3.02, 3.08, 3.10};
-//  0, 1.82, 2.21, 2.61, 2.72, 2.82, 2.88, 2.93, 2.95
-constexpr double max_median_ratio_486 = 1.32;      // 1.26: lengths 2-8, every screen
+    0, 1.91, 2.32, 2.59, 2.72, 2.78, 2.87, 2.88, 2.93};
+//  0, 1.82, 2.21, 2.47, 2.59, 2.65, 2.73, 2.74, 2.79
+constexpr double max_median_ratio_486 = 1.31;      // 1.25: lengths 2-8, every screen
 // Each length's median reads over the blank page's floor, text screens
 // (aim 1.2).
 constexpr double max_median_reads_over_floor[longest + 1] = {
