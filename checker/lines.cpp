@@ -264,19 +264,16 @@ __attribute__((noinline)) bool check_blank_in_color(const line_info &l, bool lay
         for (uint8_t p = 0; p < 2; ++p) {
             if (!joined[p])
                 continue;
-            if (named)
-                put(t, " and ");
+            put_list_item(t, named);
             uint8_t text[2 * checker_word_bytes + 1];
             put_shown(t, text, join_words(text, sizeof text, piece_first[p], piece_end[p]));
-            named = true;
         }
         put(t, ", which KROMALT reads as separate words: written ");
         named = false;
         for (uint8_t p = 0; p < 2; ++p) {
             if (!joined[p])
                 continue;
-            if (named)
-                put(t, " and ");
+            put_list_item(t, named);
             char name[color_name_size];
             color_name_of(value[p], name);
             put_char(t, '"');
@@ -284,7 +281,6 @@ __attribute__((noinline)) bool check_blank_in_color(const line_info &l, bool lay
             put(t, "\" (");
             put_color_looks(t, value[p], p == 1);
             put_char(t, ')');
-            named = true;
         }
         put(t, ", the line is one group, ");
         uint8_t group[keyword_text_size + 2 * color_name_size + 2];
@@ -372,10 +368,8 @@ __attribute__((noinline)) bool check_separators(const line_info &l, bool layout,
     for (uint8_t kind = 0; kind < 4; ++kind) {
         if (!used[kind])
             continue;
-        if (named)
-            put(t, " and ");
+        put_list_item(t, named);
         put(t, kinds[kind]);
-        named = true;
     }
     put(t, " do not separate words here; blanks and tabs do: written ");
     uint8_t group[3 * (checker_word_bytes + 1)];

@@ -27,6 +27,14 @@ void put_number(text_builder &t, uint32_t value);
 void put_hex(text_builder &t, uint8_t value);          // "0Ch"
 // "3 words", "1 word"
 void put_counted(text_builder &t, uint32_t n, const char *one, const char *many);
+// Before each item of a list: " and " from its second on; `listed` says
+// whether one came before.
+inline void put_list_item(text_builder &t, bool &listed)
+{
+    if (listed)
+        put(t, " and ");
+    listed = true;
+}
 // Bytes in double quotes, in single ones when they hold a double quote;
 // a control byte (a NUL among them) shown as a caret and a character,
 // "^[" for ESC, as the echo shows it.

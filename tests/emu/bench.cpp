@@ -123,6 +123,21 @@ struct Counter {
     }
 };
 
+// One tick counted from the INT 1Ch entry to the jump to the old vector,
+// interrupting a foreground program on a small stack; false when the tick
+// never reached that jump.
+bool counted_tick(Machine &m, Figures *figures)
+{
+    Counter counter;
+    counter.attach(m);
+    counter.stop_at = linear(old_vector_segment, 0);
+    counter.counting = true;
+    m.tick(foreground_registers());
+    counter.detach(m);
+    *figures = counter.figures;
+    return !counter.counting;
+}
+
 // One tick of the installed program, from the INT 1Ch entry to its jump to
 // the old vector, interrupting a foreground program on a small stack.
 Figures kromalt_tick(const Page &screen, const std::string &keyword, int *kept)
@@ -134,15 +149,10 @@ Figures kromalt_tick(const Page &screen, const std::string &keyword, int *kept)
     *kept = m.kept_paragraphs;
     EXPECT_GT(m.kept_paragraphs, 0) << m.output;
     m.write_page(screen);
-
-    Counter counter;
-    counter.attach(m);
-    counter.stop_at = linear(old_vector_segment, 0);
-    counter.counting = true;
-    m.tick(foreground_registers());
-    EXPECT_FALSE(counter.counting) << "the tick did not chain to the old vector";
-    counter.figures.page = m.read_page();
-    return counter.figures;
+    Figures figures;
+    EXPECT_TRUE(counted_tick(m, &figures)) << "the tick did not chain to the old vector";
+    figures.page = m.read_page();
+    return figures;
 }
 
 // The straightforward pass, called once at the same screen and keyword.
@@ -481,16 +491,11 @@ void measure_kind(size_t kind, std::vector<Row> *rows, std::vector<std::string> 
         for (size_t i = 0; i < count; ++i) {
             const std::string &keyword = keywords[first + i];
             m.write_page(page);
-            Counter counter;
-            counter.attach(m);
-            counter.stop_at = linear(old_vector_segment, 0);
-            counter.counting = true;
-            m.tick(foreground_registers());
-            counter.detach(m);
-            const Figures &f = counter.figures;
+            Figures f;
+            const bool chained = counted_tick(m, &f);
             Page expected = page;
             reference_paint_page(expected.data(), keyword.c_str(), 0x4F);
-            if (counter.counting || m.read_page() != expected)
+            if (!chained || m.read_page() != expected)
                 faults->push_back(std::string(kinds[kind].name) + ", \"" + cp437_to_utf8(keyword) +
                                   "\": not what the literal pass paints");
             for (const std::string &form : f.unknown)

@@ -122,15 +122,16 @@ std::string run_kromalt_check(const checker_table::file_case &c)
     return out;
 }
 
-std::vector<std::string> lines_of(const std::string &text)
+// The lines of a text, each without the line end that closes it.
+std::vector<std::string> lines_of(const std::string &text, const std::string &line_end = "\n")
 {
     std::vector<std::string> lines;
     for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
+        size_t end = text.find(line_end, at);
         if (end == std::string::npos)
             end = text.size();
         lines.push_back(text.substr(at, end - at));
-        at = end + 1;
+        at = end + line_end.size();
     }
     return lines;
 }
@@ -164,14 +165,9 @@ checker_says what_it_says(const std::vector<std::string> &lines, bool host)
 // KROMCHK's lines as they were sent, each as the host's terminal shows it.
 std::vector<std::string> dos_lines(const std::string &dos)
 {
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < dos.size();) {
-        size_t end = dos.find("\r\n", at);
-        if (end == std::string::npos)
-            end = dos.size();
-        lines.push_back(as_host_text(dos.substr(at, end - at)));
-        at = end + 2;
-    }
+    std::vector<std::string> lines = lines_of(dos, "\r\n");
+    for (std::string &line : lines)
+        line = as_host_text(line);
     return lines;
 }
 
