@@ -133,13 +133,12 @@ text_page_pass:
     cmpw LAST_FIT(%bp), %cx
     jg .Ljumps_end
     cmpb %dl, %fs:(%ecx)
-    je .Ltry_past
+    je .Ltry
     movw %cx, %bx                    // the next cell is a start; its q
     jmp .Lpast_q
 
 // A try from CX, which fits; if it reaches q, DH is q's character. One
 // from q or past it has no cell known.
-.Ltry_past:
 .Ltry:
     movw REST(%bp), %di
     addw $2, %cx
@@ -201,7 +200,7 @@ text_page_pass:
     jb .Lfind
 .Lat_q:
     cmpb %dl, %dh
-    je .Ltry_past
+    je .Ltry
 .Lpast_q:                            // ECX the sieve again
     movl pass_sieve, %ecx
 .Lnot_in:

@@ -1,7 +1,7 @@
 // The colour text page, reached through FS, and the BIOS's video mode:
 // what a pass needs of the machine, inline or in resident assembly, so
-// that the pass stays within the resident part. The interrupt entry saves and restores FS, so
-// a pass may leave it pointing anywhere.
+// that the pass stays within the resident part. The interrupt entry saves
+// and restores FS, so a pass may leave it pointing anywhere.
 #pragma once
 
 #include <stdint.h>
